@@ -1,0 +1,1 @@
+# The plug-in deliverables. Filled in with the processor.

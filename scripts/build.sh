@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the plug-in (Release) and installs the VST3 bundle into ~/.vst3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros"
+build=build/release
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCORVELLE_BUILD_TESTS=OFF -DCORVELLE_BUILD_PLUGIN=ON
+cmake --build "$build" -j "$(nproc)"
+
+bundle="$build/GrovaneCorvelle_artefacts/Release/VST3/Grovane Corvelle Effect.vst3"
+if [ -d "$bundle" ]; then
+  mkdir -p "$HOME/.vst3"
+  rm -rf "$HOME/.vst3/Grovane Corvelle Effect.vst3"
+  cp -R "$bundle" "$HOME/.vst3/"
+  echo "Installed $HOME/.vst3/Grovane Corvelle Effect.vst3"
+fi
