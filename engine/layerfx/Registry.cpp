@@ -89,6 +89,8 @@ bool registerEffect (const char* name, Factory factory)
 void registerAll()
 {
     register_ZivizOrid();
+    register_VuvaZoroz();
+    register_Point();
 }
 
 } // namespace detail
