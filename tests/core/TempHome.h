@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+// Points HOME at a fresh temporary folder for the lifetime of the object, so the
+// user's documents folder the code resolves is a throwaway one and a real
+// Documents folder is never touched.
+class TempHome
+{
+public:
+    TempHome()
+    {
+        if (const char* previous = std::getenv ("HOME"))
+        {
+            hadHome = true;
+            savedHome = previous;
+        }
+
+        folder.createDirectory();
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TempHome()
+    {
+        if (hadHome)
+            ::setenv ("HOME", savedHome.toRawUTF8(), 1);
+        else
+            ::unsetenv ("HOME");
+
+        folder.deleteRecursively();
+    }
+
+    juce::File path() const { return folder; }
+
+    // Makes the desktop's folder settings name another documents folder, as a
+    // non-English desktop does.
+    juce::File useDocumentsFolder (const juce::String& name) const
+    {
+        auto documents = path().getChildFile (name);
+        documents.createDirectory();
+        auto settings = path().getChildFile (".config/user-dirs.dirs");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText ("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                  "XDG_DOCUMENTS_DIR=\"$HOME/" + name + "\"\n");
+        return documents;
+    }
+
+    TempHome (const TempHome&) = delete;
+    TempHome& operator= (const TempHome&) = delete;
+
+private:
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("corvelle-home", {}, false);
+    bool hadHome = false;
+    juce::String savedHome;
+};
