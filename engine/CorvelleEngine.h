@@ -4,6 +4,7 @@
 #include "engine/HitDetector.h"
 #include "engine/LevelFollower.h"
 #include "engine/Voicing.h"
+#include "engine/layerfx/LayerFx.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -12,11 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-
-namespace brennmark::layerfx
-{
-class Effect;
-}
 
 // The whole signal path: loudness following, kick and snare detection, the
 // THUMP sub, the SNAP noise burst and the PUNCH lift played through three layer

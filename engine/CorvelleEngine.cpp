@@ -1,0 +1,767 @@
+#include "engine/CorvelleEngine.h"
+
+#include "engine/layerfx/LayerFx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using brennmark::layerfx::Effect;
+
+constexpr float clampLevel = 0.8912509f;  // -1 dBFS
+
+std::unique_ptr<Effect> make (const char* name, const char* role)
+{
+    return brennmark::layerfx::create (name, { "Corvelle", role });
+}
+
+float sanitised (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+float decibelsOf (float linear) noexcept
+{
+    return linear > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (linear)) : -100.0f;
+}
+
+double loudnessOf (double power) noexcept
+{
+    return 10.0 * std::log10 (std::max (power, 1.0e-12)) - 0.691;
+}
+
+// Raises a meter to a larger value. Not a read-modify-write: the editor may take
+// the meter in between, which costs at most one meter frame.
+void raise (std::atomic<float>& meter, float value) noexcept
+{
+    if (value > meter.load (std::memory_order_relaxed))
+        meter.store (value, std::memory_order_relaxed);
+}
+
+// 10^(dB / 20), recomputed only when the dB value changes: a ramp at rest
+// costs no power function per sample.
+struct GainOfDb
+{
+    float db = std::numeric_limits<float>::quiet_NaN();
+    float gain = 1.0f;
+
+    float operator() (float newDb) noexcept
+    {
+        if (! (newDb == db))
+        {
+            db = newDb;
+            gain = std::pow (10.0f, newDb / 20.0f);
+        }
+        return gain;
+    }
+};
+
+float pitchAt (float drop, float finish, double rate) noexcept
+{
+    float hz = 0.0f, peak = 0.0f;
+    kolt::voicing::orbitLookup (drop, finish, rate, hz, peak);
+    return hz;
+}
+} // namespace
+
+CorvelleEngine::CorvelleEngine()
+{
+    kickFx = make ("ZivizOrid", "layer.kick");
+    snareFx = make ("VuvaZoroz", "layer.snare");
+    punchFx = make ("Point", "punch");
+}
+
+CorvelleEngine::~CorvelleEngine()
+{
+    punchFx.reset();
+    snareFx.reset();
+    kickFx.reset();
+}
+
+void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
+{
+    using LR = juce::dsp::LinkwitzRileyFilterType;
+    using SV = juce::dsp::StateVariableTPTFilterType;
+    using IIRCoefficients = juce::dsp::IIR::Coefficients<float>;
+
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    channels = numChannels <= 0 ? 1 : std::min (numChannels, 2);
+    maxBlock = maximumBlockSize >= 2 ? maximumBlockSize : 1;
+    latencySamples = static_cast<int> (std::lround (tuning.lookaheadMs * 0.001 * sampleRate));
+
+    const auto specBlock = static_cast<juce::uint32> (std::max (pieceSize, maximumBlockSize));
+    const juce::dsp::ProcessSpec stereo { sampleRate, specBlock, 2 };
+    const juce::dsp::ProcessSpec mono { sampleRate, specBlock, 1 };
+    const auto rate = static_cast<float> (sampleRate);
+
+    inFollower.configure (sampleRate);
+    inFollower.resetOnJump = true;
+    outFollower.configure (sampleRate);
+    outFollower.resetOnJump = false;
+
+    detector.prepare (sampleRate, pieceSize, tuning);
+
+    dryDelay.prepare (stereo);
+    dryDelay.setMaximumDelayInSamples (std::max (1, latencySamples + 1));
+    dryDelay.setDelay (static_cast<float> (latencySamples));
+
+    const auto setUp = [] (LRFilter& filter, LR type, float hz, const juce::dsp::ProcessSpec& spec) {
+        filter.setType (type);
+        filter.setCutoffFrequency (hz);
+        filter.prepare (spec);
+    };
+    setUp (lowFilter, LR::lowpass, tuning.lowBandHz, mono);
+    setUp (snareHighPass, LR::highpass, tuning.snareBandLowHz, mono);
+    setUp (midLowPass, LR::lowpass, std::min (0.45f * rate, tuning.midBandHighHz), mono);
+    setUp (snareLowPass, LR::lowpass, std::min (0.4f * rate, tuning.snareBandHighHz), mono);
+    setUp (highFilter, LR::highpass, std::min (0.4f * rate, tuning.highBandHz), mono);
+    setUp (punchSplit, LR::lowpass, 100.0f, stereo);
+    setUp (subLowPass, LR::lowpass, 160.0f, mono);
+
+    subHighPass.coefficients = IIRCoefficients::makeHighPass (sampleRate, 25.0f);
+    subHighPass.prepare (mono);
+    const auto shelfCoefficients = IIRCoefficients::makeHighShelf (sampleRate, std::min (0.4f * rate, 10000.0f),
+                                                                  0.707f, 1.1220185f);
+    for (auto& filter : shelf)
+    {
+        filter.coefficients = shelfCoefficients;
+        filter.prepare (mono);
+    }
+
+    const struct { SV type; float hz; float resonance; } bands[3] = {
+        { SV::bandpass, std::min (0.45f * rate, 5000.0f), 0.7f },
+        { SV::bandpass, std::min (0.45f * rate, 2200.0f), 0.8f },
+        { SV::highpass, std::min (0.45f * rate, 1000.0f), 0.707f },
+    };
+    for (size_t k = 0; k < noiseBands.size(); ++k)
+    {
+        noiseBands[k].setType (bands[k].type);
+        noiseBands[k].setCutoffFrequency (bands[k].hz);
+        noiseBands[k].setResonance (bands[k].resonance);
+        noiseBands[k].prepare (mono);
+    }
+
+    dcBlock.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
+    dcBlock.setCutoffFrequency (5.0f);
+    dcBlock.prepare (stereo);
+
+    limiter.setThreshold (-1.5f);
+    limiter.setRatio (1000.0f);
+    limiter.setAttack (0.001f);
+    limiter.setRelease (60.0f);
+    limiter.prepare (mono);
+
+    decimation = std::max (1, static_cast<int> (std::floor (sampleRate / 44100.0 + 0.000001)));
+    kickRate = sampleRate / decimation;
+
+    if (kickFx != nullptr)
+    {
+        kickFx->setSampleRate (kickRate);
+        kickFx->setParameter (1, 0.5f);  // Shape
+        kickFx->setParameter (2, 0.8f);  // Start
+        kickFx->setParameter (4, 0.3f);  // Thresh
+        kickFx->setParameter (5, 1.0f);  // Dry/Wet
+    }
+    if (snareFx != nullptr)
+    {
+        snareFx->setSampleRate (sampleRate);
+        snareFx->setParameter (0, 0.0f);  // Freq
+        snareFx->setParameter (1, 0.0f);  // Dark
+        snareFx->setParameter (2, 1.0f);  // Output
+        snareFx->setParameter (3, 1.0f);  // Dry/Wet
+    }
+    if (punchFx != nullptr)
+    {
+        punchFx->setSampleRate (sampleRate);
+        punchFx->setParameter (0, 0.5f);  // Input Tr
+        punchFx->setParameter (2, 0.3f);  // Reaction
+    }
+
+    // Unit-RMS gain of each noise colour, measured on one second of the noise
+    // the engine will play (the reset below rebuilds the noise from its seed).
+    if (snareFx != nullptr)
+    {
+        const int n = static_cast<int> (sampleRate);
+        const int q = n / 4;
+        std::vector<float> zeros (static_cast<size_t> (n)), noiseL (static_cast<size_t> (n)),
+            noiseR (static_cast<size_t> (n));
+        float* inputs[2] = { zeros.data(), zeros.data() };
+        float* outputs[2] = { noiseL.data(), noiseR.data() };
+        snareFx->process (inputs, outputs, n);
+
+        for (size_t k = 0; k < noiseBands.size(); ++k)
+        {
+            noiseBands[k].reset();
+            double sum = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double y = noiseBands[k].processSample (0, noiseL[static_cast<size_t> (i)]);
+                if (i >= q)
+                    sum += y * y;
+            }
+            const double rms = n > q ? std::sqrt (sum / (n - q)) : 0.0;
+            noiseNorm[k] = rms > 1.0e-9 ? static_cast<float> (1.0 / rms) : 0.0f;
+        }
+    }
+
+    domainDb.reset (sampleRate, 0.1);
+    matchDb.reset (sampleRate, 0.1);
+    for (auto* ramp : { &mixRamp, &inputRamp, &outputRamp, &trimRamp, &punchRamp })
+        ramp->reset (sampleRate, 0.05);
+    for (auto* ramp : { &engagedRamp, &dryRamp, &typeWeight[0], &typeWeight[1], &typeWeight[2] })
+        ramp->reset (sampleRate, 0.02);
+    kickGain.reset (sampleRate, 0.002);
+
+    prepared = true;
+    reset();
+}
+
+void CorvelleEngine::reset()
+{
+    if (! prepared)
+        return;
+
+    inFollower.clear();
+    outFollower.clear();
+    pendingMatchSample = -1;
+
+    detector.reset();
+
+    dryDelay.reset();
+    for (auto* filter : { &lowFilter, &snareHighPass, &midLowPass, &snareLowPass, &highFilter, &punchSplit, &subLowPass })
+        filter->reset();
+    subHighPass.reset();
+    for (auto& filter : shelf)
+        filter.reset();
+    for (auto& filter : noiseBands)
+        filter.reset();
+    dcBlock.reset();
+    limiter.reset();
+    for (auto* fx : { kickFx.get(), snareFx.get(), punchFx.get() })
+        if (fx != nullptr)
+            fx->reset();
+
+    lastPointDrive = lastFinish = lastDrop = lastTuneHz = -1.0f;
+
+    domainDb.reset (sampleRate, 0.1);
+    domainDb.setCurrentAndTargetValue (0.0f);
+    domainFalling = false;
+    matchDb.setCurrentAndTargetValue (0.0f);
+    kickGain.setCurrentAndTargetValue (0.0f);
+    snapFade.reset (sampleRate, 0.0005);
+    snapFade.setCurrentAndTargetValue (0.0f);
+    snapEnvelope.setCurrentAndTargetValue (1.0f);
+
+    snapBurstGain = 0.0f;
+    heldKick = 0.0f;
+    burstRunning = false;
+    kickTriggerCarried = false;
+    std::fill (std::begin (silence), std::end (silence), 0.0f);
+
+    meterInL.store (0.0f);
+    meterInR.store (0.0f);
+    meterOutL.store (0.0f);
+    meterOutR.store (0.0f);
+    meterThumpDb.store (-100.0f);
+    meterSnapDb.store (-100.0f);
+    meterPunchDb.store (0.0f);
+
+    samplePos = 0;
+    jumpRamps = true;
+}
+
+void CorvelleEngine::process (juce::AudioBuffer<float>& buffer, const CorvelleSettings& newSettings)
+{
+    if (! prepared || buffer.getNumChannels() < 1 || buffer.getNumSamples() < 1)
+        return;
+
+    setTargets (newSettings);
+
+    const int numChannels = std::min (buffer.getNumChannels(), channels);
+    const int total = buffer.getNumSamples();
+    std::atomic<float>* inMeters[2] = { &meterInL, &meterInR };
+    std::atomic<float>* outMeters[2] = { &meterOutL, &meterOutR };
+
+    for (int start = 0; start < total; start += maxBlock)
+    {
+        const int length = std::min (maxBlock, total - start);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* data = buffer.getWritePointer (ch, start);
+            float peak = 0.0f;
+            for (int i = 0; i < length; ++i)
+            {
+                if (! std::isfinite (data[i]))
+                    data[i] = 0.0f;
+                peak = std::max (peak, std::abs (data[i]));
+            }
+            raise (*inMeters[ch], peak);
+        }
+
+        blockThumpPeak = blockSnapPeak = blockPunchDb = 0.0f;
+
+        float* left = buffer.getWritePointer (0, start);
+        float* right = numChannels == 2 ? buffer.getWritePointer (1, start) : nullptr;
+
+        for (int offset = 0; offset < length;)
+        {
+            const int phase = static_cast<int> (samplePos % pieceSize);
+            const int pieceLength = std::min (pieceSize - phase, length - offset);
+            if (phase == 0)
+                onGrid();
+            runPiece (left + offset, right != nullptr ? right + offset : nullptr, pieceLength);
+            samplePos += pieceLength;
+            offset += pieceLength;
+        }
+
+        raise (meterThumpDb, decibelsOf (blockThumpPeak));
+        raise (meterSnapDb, decibelsOf (blockSnapPeak));
+        raise (meterPunchDb, blockPunchDb);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* data = buffer.getReadPointer (ch, start);
+            float peak = 0.0f;
+            for (int i = 0; i < length; ++i)
+                peak = std::max (peak, std::abs (data[i]));
+            raise (*outMeters[ch], peak);
+        }
+    }
+}
+
+void CorvelleEngine::setTargets (const CorvelleSettings& s)
+{
+    settings = s;
+    settings.thump = std::clamp (s.thump, 0.0f, 1.0f);
+    settings.snap = std::clamp (s.snap, 0.0f, 1.0f);
+    settings.punch = std::clamp (s.punch, 0.0f, 1.0f);
+    settings.tuneHz = std::clamp (s.tuneHz, 40.0f, 80.0f);
+
+    namespace v = kolt::voicing;
+    const int t = s.type;
+    const float trim = v::trimDb (v::thumpTrimDb[t], settings.thump)
+                     + v::trimDb (v::snapTrimDb[t], settings.snap)
+                     + v::trimDb (v::punchTrimDb, settings.punch);
+
+    const std::pair<LinearRamp*, float> targets[] = {
+        { &mixRamp, std::clamp (s.mix, 0.0f, 1.0f) },
+        { &inputRamp, s.inputDb },
+        { &outputRamp, s.outputDb },
+        { &engagedRamp, s.bypass ? 0.0f : 1.0f },
+        { &dryRamp, s.layerSolo ? 0.0f : 1.0f },
+        { &punchRamp, settings.punch },
+        { &trimRamp, trim },
+        { &typeWeight[0], t == 0 ? 1.0f : 0.0f },
+        { &typeWeight[1], t == 1 ? 1.0f : 0.0f },
+        { &typeWeight[2], t == 2 ? 1.0f : 0.0f },
+    };
+    for (const auto& [ramp, target] : targets)
+    {
+        if (jumpRamps)
+            ramp->setCurrentAndTargetValue (target);
+        else
+            ramp->setTargetValue (target);
+    }
+    detector.forcedLayers = s.layers;
+}
+
+void CorvelleEngine::setDomainTarget (float targetDb)
+{
+    const bool falling = domainDb.getCurrentValue() > targetDb;
+    if (falling != domainFalling)
+    {
+        // A change of direction starts a fresh ramp from where the gain stands.
+        domainDb.setCurrentAndTargetValue (domainDb.getCurrentValue());
+        domainDb.reset (static_cast<int> (std::floor ((falling ? 0.02 : 0.1) * sampleRate)));
+        domainFalling = falling;
+    }
+    domainDb.setTargetValue (targetDb);
+}
+
+void CorvelleEngine::onGrid()
+{
+    if (punchFx != nullptr)
+    {
+        const float p = std::clamp (punchRamp.getCurrentValue(), 0.0f, 1.0f);
+        const float v = p <= 0.25f ? 2.48f * p : 0.62f + (p - 0.25f) * 0.37333333f;
+        const float drive = 0.5f + 0.5f * v;
+        if (drive != lastPointDrive)
+        {
+            punchFx->setParameter (1, drive);  // Point
+            lastPointDrive = drive;
+        }
+    }
+
+    if (kickFx != nullptr)
+    {
+        const float tune = settings.tuneHz;
+        const float drop = std::clamp (kolt::voicing::orbitDrop[settings.type] - 0.1f * (settings.thump - 0.35f),
+                                       0.3f, 0.95f);
+        if (drop != lastDrop || tune != lastTuneHz)
+        {
+            // Finish sets the sub's pitch; find the one whose measured pitch is TUNE.
+            float finish;
+            if (pitchAt (drop, 0.15f, kickRate) >= tune)
+            {
+                finish = 0.15f;
+            }
+            else if (pitchAt (drop, 1.0f, kickRate) <= tune)
+            {
+                finish = 1.0f;
+            }
+            else
+            {
+                float lo = 0.15f, hi = 1.0f;
+                for (int i = 0; i < 24; ++i)
+                {
+                    const float mid = (lo + hi) / 2.0f;
+                    if (pitchAt (drop, mid, kickRate) < tune)
+                        lo = mid;
+                    else
+                        hi = mid;
+                }
+                finish = (lo + hi) / 2.0f;
+            }
+            lastTuneHz = tune;
+            kickFx->setParameter (0, drop);    // Drop
+            kickFx->setParameter (3, finish);  // Finish
+            lastDrop = drop;
+            lastFinish = finish;
+        }
+    }
+
+    for (auto* filter : { &lowFilter, &snareHighPass, &midLowPass, &snareLowPass, &highFilter, &punchSplit, &subLowPass })
+        filter->snapToZero();
+    for (auto& filter : noiseBands)
+        filter.snapToZero();
+    dcBlock.snapToZero();
+    // Clears every IIR state value whose magnitude is not above 1e-8.
+    subHighPass.snapToZero();
+    for (auto& filter : shelf)
+        filter.snapToZero();
+
+    jumpRamps = false;
+}
+
+void CorvelleEngine::runPiece (float* left, float* right, int n)
+{
+    // Without a right channel the piece is mono, whatever the engine was prepared for.
+    const bool mono = right == nullptr;
+
+    // Control: PUNCH's ramp is read at the next grid point.
+    punchRamp.skip (n);
+
+    // Input: gain, loudness following, detector bands, dry delay.
+    {
+        GainOfDb inputGain, domainGainOf;
+        for (int k = 0; k < n; ++k)
+        {
+            const float gIn = inputGain (inputRamp.getNextValue());
+            const float xL = left[k];
+            const float xR = mono ? xL : right[k];
+            const float aL = xL * gIn, aR = xR * gIn;
+
+            if (inFollower.push (aL, aR))
+            {
+                if (inFollower.jumped)
+                    pendingMatchSample = samplePos + k + latencySamples;
+
+                if (inFollower.avgFrames > 0.0)
+                {
+                    // Aim the detector at -20 LUFS on average with its last 100 ms at most -17 LUFS.
+                    const double average = loudnessOf (inFollower.avgPower);
+                    const double recent = inFollower.shortPower > 0.0 ? loudnessOf (inFollower.shortPower) : -100.0;
+                    setDomainTarget (static_cast<float> (std::clamp (std::min (-20.0 - average, -17.0 - recent), -24.0, 24.0)));
+                }
+                else if (inFollower.state != nullptr && inFollower.totalFrames > 0)
+                {
+                    // Before an average exists, pull loud material down at once.
+                    const auto window = std::max<long> (1, static_cast<long> (inFollower.totalFrames * 1000.0 / sampleRate));
+                    double loudness = -std::numeric_limits<double>::infinity();
+                    const int status = window < 400
+                                         ? ebur128_loudness_window (inFollower.state, static_cast<unsigned long> (window), &loudness)
+                                         : ebur128_loudness_momentary (inFollower.state, &loudness);
+                    if (status == EBUR128_SUCCESS && std::isfinite (loudness) && loudness > -70.0)
+                        domainDb.setCurrentAndTargetValue (static_cast<float> (std::clamp (-20.0 - loudness, -24.0, 0.0)));
+                }
+            }
+
+            const float gD = domainGainOf (domainDb.getNextValue());
+            domainGain[k] = gD;
+
+            const float m = (aL + aR) * 0.5f * gD;
+            lowBand[k] = lowFilter.processSample (0, m);
+            const float t = snareHighPass.processSample (0, m);
+            midBand[k] = midLowPass.processSample (0, t);
+            snareBand[k] = snareLowPass.processSample (0, t);
+            highBand[k] = highFilter.processSample (0, m);
+
+            dryDelay.pushSample (0, xL);
+            dryDelay.pushSample (1, xR);
+            dryL[k] = dryDelay.popSample (0);
+            dryR[k] = dryDelay.popSample (1);
+            wetL[k] = dryL[k] * gIn;
+            wetR[k] = dryR[k] * gIn;
+        }
+    }
+
+    // Hits.
+    kolt::HitDetector::Hits kicks, snares;
+    detector.process (lowBand, midBand, snareBand, highBand, n, samplePos, (samplePos + n) % pieceSize == 0,
+                      kicks, snares);
+
+    // THUMP: the sub, run at the decimated rate and held in between.
+    const float thump = settings.thump;
+    if (kickFx != nullptr && (thump > 0.0f || kickGain.isSmoothing() || kickGain.getCurrentValue() > 0.0f))
+    {
+        int positions[pieceSize];
+        int c = 0;
+        for (int p = 0; p < n; ++p)
+            if ((samplePos + p) % decimation == 0)
+                positions[c++] = p;
+        std::fill (kickIn, kickIn + std::max (c, 1), 0.0f);
+        float targets[pieceSize];
+        std::fill (targets, targets + n, -1.0f);
+
+        if (thump > 0.0f)
+        {
+            if (kickTriggerCarried && c > 0)
+            {
+                kickIn[0] = 0.9f;
+                kickTriggerCarried = false;
+            }
+
+            float expectedHz = 0.0f, expectedPeak = 0.0f;
+            kolt::voicing::orbitLookup (lastDrop, lastFinish, kickRate, expectedHz, expectedPeak);
+            const float typeGain = std::pow (thump / 0.35f, 0.6f) * kolt::voicing::thumpTypeGain[settings.type] * 0.5f;
+
+            for (int i = 0; i < kicks.count; ++i)
+            {
+                const auto& hit = kicks.hit[i];
+                if (c > 0)
+                {
+                    int idx = 0;
+                    for (int j = 0; j < c && positions[j] <= hit.offset; ++j)
+                        idx = j;
+                    kickIn[idx] = 0.9f;
+                }
+                else
+                {
+                    kickTriggerCarried = true;
+                }
+
+                const float strength = inFollower.avgFrames > 0.0 ? hit.relative * 0.455f : hit.level;
+                float g = typeGain * strength / std::max (domainGain[hit.offset], 1.0e-6f);
+                g = g / std::max (expectedPeak, 0.05f);
+                targets[hit.offset] = g;
+            }
+        }
+        else
+        {
+            kickTriggerCarried = false;
+        }
+
+        if (c > 0)
+        {
+            float* inputs[2] = { kickIn, kickIn };
+            float* outputs[2] = { kickOutL, kickOutR };
+            kickFx->process (inputs, outputs, c);
+        }
+
+        if (thump == 0.0f)
+            kickGain.setTargetValue (0.0f);
+
+        int next = 0;
+        for (int k = 0; k < n; ++k)
+        {
+            if (next < c && positions[next] == k)
+                heldKick = kickOutL[next++];
+            if (targets[k] >= 0.0f)
+                kickGain.setTargetValue (targets[k]);
+            const float y = subHighPass.processSample (subLowPass.processSample (0, heldKick));
+            const float value = sanitised (y * kickGain.getNextValue());
+            thumpLayer[k] = value;
+            blockThumpPeak = std::max (blockThumpPeak, std::abs (value));
+        }
+    }
+    else
+    {
+        std::fill (thumpLayer, thumpLayer + n, 0.0f);
+        kickGain.skip (n);
+    }
+
+    // SNAP: the noise, coloured by TYPE, shaped into a burst per snare hit.
+    const float snap = settings.snap;
+    if (snareFx != nullptr && (snap > 0.0f || burstRunning))
+    {
+        float* inputs[2] = { silence, silence };
+        float* outputs[2] = { snapLayer, kickOutR };
+        snareFx->process (inputs, outputs, n);
+
+        int nextHit = 0;
+        for (int k = 0; k < n; ++k)
+        {
+            if (snap > 0.0f && nextHit < snares.count && snares.hit[nextHit].offset == k)
+            {
+                const auto& hit = snares.hit[nextHit];
+                const float strength = inFollower.avgFrames > 0.0 ? hit.relative * 0.168f : hit.level * 0.25f;
+                const float g = snap * 1.6666666f * strength / std::max (domainGain[k], 1.0e-6f);
+                const float previous = burstRunning
+                                         ? snapBurstGain * snapFade.getCurrentValue() * snapEnvelope.getCurrentValue()
+                                         : 0.0f;
+                snapBurstGain = g;
+
+                // The new burst starts at the old one's present level and reaches its own in 0.5 ms.
+                snapFade.reset (static_cast<int> (std::floor (0.0005 * sampleRate)));
+                snapFade.setCurrentAndTargetValue (g > 1.0e-9f ? std::min (previous / g, 1.0f) : 0.0f);
+                snapFade.setTargetValue (1.0f);
+
+                const int burstLength = static_cast<int> (std::floor (sampleRate * (snap * 80.0f + 40.0f) * 0.001));
+                snapEnvelope.reset (burstLength);
+                snapEnvelope.setCurrentAndTargetValue (1.0f);
+                snapEnvelope.setTargetValue (0.001f);
+
+                burstRunning = true;
+                ++nextHit;
+            }
+
+            const float x = snapLayer[k];
+            float colour = 0.0f;
+            for (size_t i = 0; i < noiseBands.size(); ++i)
+                colour += typeWeight[i].getNextValue() * noiseBands[i].processSample (0, x) * noiseNorm[i];
+
+            float e = 0.0f;
+            if (burstRunning)
+            {
+                const float f = snapFade.getNextValue();
+                if (snapEnvelope.isSmoothing())
+                {
+                    const float level = snapEnvelope.getNextValue();
+                    if (snapEnvelope.isSmoothing())
+                        e = f * level;
+                    else
+                        burstRunning = false;
+                }
+                else
+                {
+                    burstRunning = false;
+                }
+            }
+
+            const float value = sanitised (colour * e * snapBurstGain);
+            snapLayer[k] = value;
+            blockSnapPeak = std::max (blockSnapPeak, std::abs (value));
+        }
+    }
+    else
+    {
+        std::fill (snapLayer, snapLayer + n, 0.0f);
+        for (auto& weight : typeWeight)
+            weight.skip (n);
+    }
+
+    // PUNCH works on the normalised input above 100 Hz.
+    for (int k = 0; k < n; ++k)
+    {
+        float low = 0.0f;
+        punchSplit.processSample (0, wetL[k] * domainGain[k], low, pointL[k]);
+        punchSplit.processSample (1, wetR[k] * domainGain[k], low, pointR[k]);
+        pointInL[k] = pointL[k];
+        pointInR[k] = pointR[k];
+    }
+    if (punchFx != nullptr)
+    {
+        float* io[2] = { pointL, pointR };
+        punchFx->process (io, io, n);
+    }
+
+    // Output chain: PUNCH lift, shelf, layer solo and layer sum, trim, level match, MIX, OUTPUT, DC block.
+    {
+        const bool punchActive = lastPointDrive != 0.5f;
+        float peakWith = 0.0f, peakWithout = 0.0f;
+        GainOfDb trimGain, matchGain, outputGain;
+
+        for (int k = 0; k < n; ++k)
+        {
+            float pL = wetL[k], pR = wetR[k];
+            if (punchActive)
+            {
+                pL = wetL[k] + (pointL[k] - pointInL[k]) / domainGain[k];
+                pR = wetR[k] + (pointR[k] - pointInR[k]) / domainGain[k];
+                peakWith = std::max ({ peakWith, std::abs (pL), std::abs (pR) });
+                peakWithout = std::max ({ peakWithout, std::abs (wetL[k]), std::abs (wetR[k]) });
+            }
+
+            const float sL = shelf[0].processSample (pL);
+            const float sR = shelf[1].processSample (pR);
+
+            const float d = dryRamp.getNextValue();
+            const float add = thumpLayer[k] + snapLayer[k];
+            const float trim = trimGain (trimRamp.getNextValue());
+            const float yL = (sL * d + add) * trim;
+            const float yR = (sR * d + add) * trim;
+
+            // While LAYER SOLO is on the output follower is not fed: it would
+            // measure the layers alone and leave the match too loud afterwards.
+            if (! settings.layerSolo && outFollower.push (yL, yR))
+            {
+                if (pendingMatchSample >= 0 && samplePos + k >= pendingMatchSample)
+                {
+                    // An input jump has reached the output: restart the measured side there.
+                    if (outFollower.lastPower > 1.0e-6)
+                    {
+                        outFollower.avgFrames = outFollower.lastChunk;
+                        outFollower.avgPower = outFollower.lastPower;
+                    }
+                    pendingMatchSample = -1;
+                }
+                if (inFollower.avgFrames > 0.0 && outFollower.avgFrames > 0.0)
+                {
+                    const double difference = loudnessOf (inFollower.avgPower) - loudnessOf (outFollower.avgPower);
+                    matchDb.setTargetValue (static_cast<float> (std::clamp (difference, -6.0, 6.0)));
+                }
+            }
+
+            const float gm = matchGain (matchDb.getNextValue());
+            const float mx = mixRamp.getNextValue();
+            const float go = outputGain (outputRamp.getNextValue());
+
+            const float mL = wetL[k] + (yL * gm - wetL[k]) * mx;
+            const float mR = wetR[k] + (yR * gm - wetR[k]) * mx;
+            wetL[k] = dcBlock.processSample (0, mL * go);
+            wetR[k] = dcBlock.processSample (1, mR * go);
+        }
+
+        if (peakWithout > 0.001f && peakWith > peakWithout)
+            blockPunchDb = std::max (blockPunchDb, std::max (20.0f * std::log10 (peakWith / peakWithout), -100.0f));
+    }
+
+    // Limiter on the louder channel, -1 dBFS clamp, bypass crossfade against the raw delayed input.
+    for (int k = 0; k < n; ++k)
+    {
+        const float a = std::max (std::abs (wetL[k]), std::abs (wetR[k]));
+        const float limited = limiter.processSample (0, a);
+        const float gain = a > 1.0e-9f ? limited / a : 1.0f;
+        const float lL = wetL[k] * gain, lR = wetR[k] * gain;
+        const float cL = std::isfinite (lL) ? std::clamp (lL, -clampLevel, clampLevel) : 0.0f;
+        const float cR = std::isfinite (lR) ? std::clamp (lR, -clampLevel, clampLevel) : 0.0f;
+
+        const float e = engagedRamp.getNextValue();
+        if (e >= 1.0f)
+        {
+            left[k] = cL;
+            if (! mono)
+                right[k] = cR;
+        }
+        else
+        {
+            left[k] = sanitised (e > 0.0f ? dryL[k] + (cL - dryL[k]) * e : dryL[k]);
+            if (! mono)
+                right[k] = sanitised (e > 0.0f ? dryR[k] + (cR - dryR[k]) * e : dryR[k]);
+        }
+    }
+}
