@@ -126,6 +126,25 @@ TEST (VuvaZoroz, TheNoiseDoesNotDependOnTheInputWhenFullyWet)
     EXPECT_TRUE (a.identical (b));
 }
 
+TEST (VuvaZoroz, TapWeightsSplitTheTapCountOverTheFirstStages)
+{
+    // Freq 1: ten taps, only nine of them are divided and used; the tenth stays 1.
+    struct Case { float freq; std::vector<double> weights; };
+    const Case cases[] = {
+        { 0.0f, { 0.5, 0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { 0.5f, { 0.25, 0.25, 0.25, 0.25, 0, 0, 0, 0, 0, 0, 0 } },
+        { 0.75f, { 1 / 6.5, 1 / 6.5, 1 / 6.5, 1 / 6.5, 1 / 6.5, 1 / 6.5, 0.5 / 6.5, 0, 0, 0, 0 } },
+        { 1.0f, { 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 1, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        auto unit = buildUnit (c.freq);
+        runFrames (*unit, 0); // the weights are set up even for an empty call
+        for (std::size_t t = 0; t < c.weights.size(); ++t)
+            EXPECT_NEAR (unit->tapWeight[t], c.weights[t], 1e-15) << "Freq " << c.freq << " tap " << t;
+    }
+}
+
 TEST (VuvaZoroz, TheTableGlidesOneCellPerFrameAndReleasesCellsWhenShrinking)
 {
     auto unit = buildUnit (0.5f); // target 1024

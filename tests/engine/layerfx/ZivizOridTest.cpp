@@ -43,22 +43,28 @@ float ulp (float x) { return std::nextafter (std::fabs (x), INFINITY) - std::fab
 
 TEST (ZivizOrid, AHitStartsTheOrbitFromTheDocumentedFormulas)
 {
-    auto sub = makeSub();
-    const Stereo out = render (*sub, impulse (3, 1.0f, 1.0f));
+    // Defaults but Thresh 0.1: Start 0.5, Shape 0.5 (zone 0.005), Drop 0.5
+    // (drop 1.0005 at 44.1 kHz), Finish 0.5 (envelope 4.8), Dry/Wet 1 (sub alone).
+    // A weak hit sets a rate so low that the fade cbrt(rate) * envelope is below 1.
+    for (const float hit : { 1.0f, 0.01f })
+    {
+        SCOPED_TRACE (hit);
+        auto sub = makeSub();
+        sub->setParameter (4, 0.1f);
+        const Stereo out = render (*sub, impulse (3, hit, hit));
 
-    // Defaults: Start 0.5, Shape 0.5, Drop 0.5, Dry/Wet 1 (dry removed, wet 1).
-    const double start = 0.5, zone = 0.005, drop = 1.0005;
-    double rate = 1.0 * start;
-    double phase = rate * start;
-    rate = rate / (drop + rate * zone * start);
-    double tone = std::cos (phase) * 0.001 * 0.998272;
-    EXPECT_NEAR (out.left[0], 2.0 * tone, 1e-9);
-
-    phase += rate * start;
-    rate = rate / (drop + rate * zone * start);
-    tone = (tone + std::cos (phase) * 0.001) * 0.998272;
-    EXPECT_NEAR (out.left[1], 2.0 * tone, 1e-9);
-    EXPECT_NEAR (out.right[1], 2.0 * tone, 1e-9);
+        const double start = 0.5, zone = 0.005, drop = 1.0005, envelope = 4.8;
+        double rate = hit * start, phase = 0.0, tone = 0.0;
+        for (std::size_t frame = 0; frame < 3; ++frame)
+        {
+            phase += rate * start;
+            rate = rate / (drop + rate * zone * start);
+            tone = (tone + std::cos (phase) * 0.001) * 0.998272;
+            tone *= std::min (1.0, std::cbrt (rate) * envelope);
+            EXPECT_NEAR (out.left[frame], 2.0 * tone, 1e-9 + 1e-6 * std::fabs (tone));
+            EXPECT_NEAR (out.right[frame], 2.0 * tone, 1e-9 + 1e-6 * std::fabs (tone));
+        }
+    }
 }
 
 TEST (ZivizOrid, DryWetBlendsTheInputAgainstTheSub)
