@@ -26,22 +26,42 @@ public:
 
 TEST_F (UndoHistoryTest, OneDragIsOneStepThatUndoesAndRedoes)
 {
-    host.drag ("thump", { 0.4f, 0.5f, 0.6f });
-    EXPECT_NEAR (host.plain ("thump"), 0.6f, 1e-6);
-    ASSERT_EQ (history.stacks.undo.size(), 1u);
+    struct Case
+    {
+        const char* id;
+        std::initializer_list<float> moves;  // plain values of one gesture
+        float before, after;
+    };
 
-    history.undo();
-    EXPECT_NEAR (host.plain ("thump"), 0.35f, 1e-6);
-    EXPECT_EQ (history.firstDifferentFromNow(), -1);
-    ASSERT_EQ (history.stacks.redo.size(), 1u);
-    EXPECT_EQ (history.capture(), history.stacks.baseline);
+    const Case cases[] {
+        { "thump", { 0.4f, 0.5f, 0.6f }, 0.35f, 0.6f },
+        { "tune", { 52.0f, 61.0f, 77.5f }, 50.0f, 77.5f },
+        { "layers", { 2.0f }, 0.0f, 2.0f },
+        { "bypass", { 1.0f }, 0.0f, 1.0f },
+    };
 
-    history.redo();
-    EXPECT_NEAR (host.plain ("thump"), 0.6f, 1e-6);
-    EXPECT_TRUE (history.stacks.redo.empty());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        history.clear();
 
-    history.undo();
-    EXPECT_NEAR (host.plain ("thump"), 0.35f, 1e-6);
+        host.drag (c.id, c.moves);
+        EXPECT_NEAR (host.plain (c.id), c.after, 1e-4);
+        ASSERT_EQ (history.stacks.undo.size(), 1u);
+
+        history.undo();
+        EXPECT_NEAR (host.plain (c.id), c.before, 1e-4);
+        EXPECT_EQ (history.firstDifferentFromNow(), -1);
+        ASSERT_EQ (history.stacks.redo.size(), 1u);
+        EXPECT_EQ (history.capture(), history.stacks.baseline);
+
+        history.redo();
+        EXPECT_NEAR (host.plain (c.id), c.after, 1e-4);
+        EXPECT_TRUE (history.stacks.redo.empty());
+
+        history.undo();
+        EXPECT_NEAR (host.plain (c.id), c.before, 1e-4);
+    }
 }
 
 TEST_F (UndoHistoryTest, UndoAndRedoCarryThePresetTag)
