@@ -57,14 +57,14 @@ TEST_F (Artwork, GeneratorGivesTheCommittedBytes)
 
 TEST_F (Artwork, TwoTimesPicturesShowTheSameSceneAsTheirOneTimesPartners)
 {
-    const auto& pieces = artwork::pieces();
-    for (size_t i = 0; i + 1 < pieces.size(); i += 2)
+    const auto& pictures = artwork::pictures();
+    for (size_t i = 0; i + 1 < pictures.size(); i += 2)
     {
-        SCOPED_TRACE (pieces[i].fileName);
-        ASSERT_EQ (pieces[i].scale, 1);
-        ASSERT_EQ (pieces[i + 1].scale, 2);
-        const auto one = artwork::draw (pieces[i]);
-        const auto two = artwork::draw (pieces[i + 1]);
+        SCOPED_TRACE (pictures[i].fileName);
+        ASSERT_EQ (pictures[i].scale, 1);
+        ASSERT_EQ (pictures[i + 1].scale, 2);
+        const auto one = artwork::draw (pictures[i]);
+        const auto two = artwork::draw (pictures[i + 1]);
         ASSERT_EQ (two.getWidth(), one.getWidth() * 2);
         ASSERT_EQ (two.getHeight(), one.getHeight() * 2);
 
@@ -96,14 +96,14 @@ TEST_F (Artwork, LightsAreDarkAtTheirEdgesAndBrightInside)
 {
     // A layer is added on the scene only inside its rectangle: anything bright
     // at its border would show the rectangle as a seam.
-    for (const auto& piece : artwork::pieces())
+    for (const auto& picture : artwork::pictures())
     {
-        if (piece.layer == artwork::Layer::scene)
+        if (picture.layer == artwork::Layer::scene)
             continue;
-        SCOPED_TRACE (piece.fileName);
-        const auto image = embedded (piece.fileName);
+        SCOPED_TRACE (picture.fileName);
+        const auto image = embedded (picture.fileName);
         ASSERT_TRUE (image.isValid());
-        const int band = 3 * piece.scale;
+        const int band = 3 * picture.scale;
         const auto all = image.getBounds();
         for (auto edge : { all.withWidth (band), all.withTrimmedLeft (all.getWidth() - band), all.withHeight (band),
                            all.withTrimmedTop (all.getHeight() - band) })

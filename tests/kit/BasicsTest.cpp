@@ -285,6 +285,73 @@ TEST_F (Records, InkMeasuresTheGlyphsThatAreSet)
     EXPECT_TRUE (item ("", box, juce::Justification::centred).ink().isEmpty());
 }
 
+// A widget in miniature: computes its record, paints from it.
+struct Labelled : juce::Component
+{
+    explicit Labelled (const glimra::Fonts& f) : fonts (f) { setSize (160, 60); }
+
+    glimra::Layout layout() const
+    {
+        glimra::Layout l;
+        l.texts.push_back ({ "SNAP", fonts.get (true, 14.0f, 0.1f), { 8, 6, 144, 20 }, juce::Justification::centred,
+                             juce::Colours::white, true });
+        l.texts.push_back ({ "CRACK AND MORE", fonts.get (false, 11.0f, 0.0f), { 8, 32, 60, 16 },
+                             juce::Justification::centredLeft, juce::Colour (0xff0000ff), false });
+        l.shapes.push_back ({ getLocalBounds().toFloat(), 0 });
+        return l;
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        for (const auto& t : layout().texts)
+        {
+            g.setFont (t.font);
+            g.setColour (t.colour);
+            g.drawText (t.text, t.box, t.justification, false);
+        }
+    }
+
+    const glimra::Fonts& fonts;
+};
+
+TEST_F (Records, InkBoundsHoldEverythingAWidgetDrawsAtBothScales)
+{
+    Labelled widget (fonts);
+    const auto layout = widget.layout();
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = render (widget, scale);
+        ASSERT_EQ (image.getWidth(), juce::roundToInt (160 * scale));
+        expectTextsPainted (image, layout, scale);
+
+        // No ink of a text lies outside its ink bounds (one pixel of
+        // antialiasing allowed), so inspection sees all that is drawn. The
+        // white text shows as grey, the blue one as blue only.
+        auto inkOf = [&] (const glimra::TextItem& t, juce::Rectangle<int> area)
+        {
+            int n = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    const bool blue = c.getBlue() > 24 && c.getRed() < 8 && c.getGreen() < 8;
+                    const bool grey = c.getBlue() > 24 && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue();
+                    n += (t.colour.getRed() == 0 ? blue : grey) ? 1 : 0;
+                }
+            return n;
+        };
+        for (const auto& t : layout.texts)
+        {
+            const auto inside = (t.ink() * scale).getSmallestIntegerContainer().expanded (1);
+            const int all = inkOf (t, image.getBounds());
+            EXPECT_GT (all, 20);
+            EXPECT_EQ (inkOf (t, inside.getIntersection (image.getBounds())), all) << t.text << "\n" << describe (layout);
+        }
+    }
+}
+
 TEST_F (Records, KitTextDrawsHaloPassesThenTheText)
 {
     glimrakit::TextItem t { "AB", kitFonts.get (false, 12.0f, 0.0f), { 4.0f, 4.0f, 60.0f, 20.0f },

@@ -379,9 +379,9 @@ juce::MemoryBlock encode (const juce::Image& image, juce::ImageFileFormat& forma
 }
 } // namespace
 
-const std::vector<Piece>& pieces()
+const std::vector<Picture>& pictures()
 {
-    static const std::vector<Piece> all {
+    static const std::vector<Picture> all {
         { "pulse@1x.jpg", Layer::pulse, place::pulse, 1 },       { "pulse@2x.jpg", Layer::pulse, place::pulse, 2 },
         { "scene@1x.jpg", Layer::scene, place::scene, 1 },       { "scene@2x.jpg", Layer::scene, place::scene, 2 },
         { "sheen@1x.jpg", Layer::sheen, place::sheen, 1 },       { "sheen@2x.jpg", Layer::sheen, place::sheen, 2 },
@@ -390,9 +390,9 @@ const std::vector<Piece>& pieces()
     return all;
 }
 
-juce::Image draw (const Piece& piece)
+juce::Image draw (const Picture& picture)
 {
-    return drawLayer (piece.layer, piece.area, piece.scale);
+    return drawLayer (picture.layer, picture.area, picture.scale);
 }
 
 juce::Image drawWordmark (const juce::Typeface::Ptr& bold)
@@ -438,8 +438,8 @@ std::vector<File> renderAll (const juce::Typeface::Ptr& bold)
     std::vector<File> files;
     juce::JPEGImageFormat jpeg;
     jpeg.setQuality (0.92f);
-    for (const auto& piece : pieces())
-        files.push_back ({ piece.fileName, encode (draw (piece), jpeg) });
+    for (const auto& picture : pictures())
+        files.push_back ({ picture.fileName, encode (draw (picture), jpeg) });
 
     juce::PNGImageFormat png;
     files.push_back ({ wordmarkFileName, encode (drawWordmark (bold), png) });

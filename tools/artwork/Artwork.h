@@ -15,7 +15,7 @@ namespace artwork
 // resolution in pixels per canvas unit.
 enum class Layer { scene, pulse, glimras, sheen };
 
-struct Piece
+struct Picture
 {
     const char* fileName;
     Layer layer;
@@ -24,10 +24,10 @@ struct Piece
 };
 
 // The eight scene and light pictures, in the order of the resource table.
-const std::vector<Piece>& pieces();
+const std::vector<Picture>& pictures();
 
-// The picture of one piece, drawn at its own resolution (2x is drawn at 2x).
-juce::Image draw (const Piece& piece);
+// One picture, drawn at its own resolution (2x is drawn at 2x).
+juce::Image draw (const Picture& picture);
 
 // The wordmark, white on transparent, set in the given bold face.
 juce::Image drawWordmark (const juce::Typeface::Ptr& bold);
