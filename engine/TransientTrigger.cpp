@@ -108,7 +108,7 @@ int TransientTrigger::process (const juce::AudioBuffer<float>& input, int numSam
                                int* offsets, int maxOffsets) noexcept
 {
     const int inChannels = input.getNumChannels();
-    const int n = std::min (numSamples, scratch.getNumSamples());
+    const int n = std::min ({ numSamples, scratch.getNumSamples(), input.getNumSamples() });
     if (n <= 0 || inChannels <= 0)
         return 0;
 
