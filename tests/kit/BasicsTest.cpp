@@ -114,9 +114,13 @@ void checkGetRules (const Record& full, const Record& noBold, const juce::Typefa
         }
 
         if (std::isnan (c.kerning))
+        {
             EXPECT_TRUE (std::isnan (font.getExtraKerningFactor()));
+        }
         else
+        {
             EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), c.kerning);
+        }
     }
 }
 
@@ -162,6 +166,13 @@ TEST (Resources, TableListsTheElevenFilesInOrder)
         int size = -1;
         EXPECT_NE (BinaryData::getNamedResource (r.identifier, size), nullptr);
         EXPECT_GT (size, 0);
+
+        // The reported size is the file's (the fonts live in the build folder).
+        const auto art = juce::File (CORVELLE_SOURCE_DIR).getChildFile ("resources/art").getChildFile (r.fileName);
+        if (art.existsAsFile())
+        {
+            EXPECT_EQ ((juce::int64) size, art.getSize());
+        }
     }
 }
 

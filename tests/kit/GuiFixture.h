@@ -79,7 +79,9 @@ protected:
     }
 
     // Without a display the framework knows no screen, and components that
-    // place themselves on one (alert windows, tooltips) would fail: give it one.
+    // place themselves on one (alert windows, tooltips) would crash: give it
+    // one. A top-level window still gets no real peer, so Debug builds log
+    // X11 assertions while one exists; they do not fail the test.
     static void addHeadlessScreen()
     {
         auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
