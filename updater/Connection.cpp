@@ -137,7 +137,6 @@ Connection::Got Connection::download(const juce::String& url, const juce::File& 
     long long total = 0;
     long long written = 0;
     bool writeFailed = false;
-    bool streamFailed = false;
 
     {
         juce::FileOutputStream file(target, kFileBuffer);
@@ -182,7 +181,6 @@ Connection::Got Connection::download(const juce::String& url, const juce::File& 
         // only show now; a short write does not always set the stream's status.
         file.flush();
         writeFailed = file.getStatus().failed() || target.getSize() != written;
-        streamFailed = stream->isError();
     }
 
     dropStream();
@@ -196,8 +194,6 @@ Connection::Got Connection::download(const juce::String& url, const juce::File& 
         else if (total != expectedSize)
             got.error = "the download stopped part way (" + juce::String(total) + " of "
                         + juce::String(expectedSize) + " bytes)";
-        else if (streamFailed)
-            got.error = kNoAnswer;
     }
 
     return got;
