@@ -535,9 +535,12 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
                 kickTriggerCarried = false;
             }
 
-            float expectedHz = 0.0f, expectedPeak = 0.0f;
-            kolt::voicing::orbitLookup (lastDrop, lastFinish, kickRate, expectedHz, expectedPeak);
-            const float typeGain = std::pow (thump / 0.35f, 0.6f) * kolt::voicing::thumpTypeGain[settings.type] * 0.5f;
+            float expectedHz = 0.0f, expectedPeak = 0.0f, typeGain = 0.0f;
+            if (kicks.count > 0)
+            {
+                kolt::voicing::orbitLookup (lastDrop, lastFinish, kickRate, expectedHz, expectedPeak);
+                typeGain = std::pow (thump / 0.35f, 0.6f) * kolt::voicing::thumpTypeGain[settings.type] * 0.5f;
+            }
 
             for (int i = 0; i < kicks.count; ++i)
             {
