@@ -6,7 +6,7 @@
 
 namespace
 {
-class Artwork : public testkit::GuiFixture
+class KitArtwork : public testkit::GuiFixture
 {
 protected:
     static juce::Image embedded (const juce::String& fileName)
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F (Artwork, GeneratorGivesTheCommittedBytes)
+TEST_F (KitArtwork, GeneratorGivesTheCommittedBytes)
 {
     const auto folder = juce::File (CORVELLE_SOURCE_DIR).getChildFile ("resources/art");
     const auto files = artwork::renderAll (fonts.bold);
@@ -55,7 +55,7 @@ TEST_F (Artwork, GeneratorGivesTheCommittedBytes)
         EXPECT_TRUE (again[i].bytes == files[i].bytes) << files[i].name;
 }
 
-TEST_F (Artwork, TwoTimesPicturesShowTheSameSceneAsTheirOneTimesPartners)
+TEST_F (KitArtwork, TwoTimesPicturesShowTheSameSceneAsTheirOneTimesPartners)
 {
     const auto& pictures = artwork::pictures();
     for (size_t i = 0; i + 1 < pictures.size(); i += 2)
@@ -92,7 +92,7 @@ TEST_F (Artwork, TwoTimesPicturesShowTheSameSceneAsTheirOneTimesPartners)
     }
 }
 
-TEST_F (Artwork, LightsAreDarkAtTheirEdgesAndBrightInside)
+TEST_F (KitArtwork, LightsAreDarkAtTheirEdgesAndBrightInside)
 {
     // A layer is added on the scene only inside its rectangle: anything bright
     // at its border would show the rectangle as a seam.
@@ -114,7 +114,7 @@ TEST_F (Artwork, LightsAreDarkAtTheirEdgesAndBrightInside)
 
 // Scene with its three lights at full strength, at 1x and 2x, written to
 // <build>/kit-preview for a person to look at.
-TEST_F (Artwork, LitScenePreview)
+TEST_F (KitArtwork, LitScenePreview)
 {
     const auto folder = juce::File (CORVELLE_BINARY_DIR).getChildFile ("kit-preview");
     ASSERT_TRUE (folder.createDirectory());

@@ -34,7 +34,7 @@ void expectColourTable (const Record& record, const Entry<Record> (&table)[N])
     }
 }
 
-TEST (Colours, PaletteHoldsTheTwelveEntriesInOrder)
+TEST (KitColours, PaletteHoldsTheTwelveEntriesInOrder)
 {
     using P = glimra::Palette;
     const Entry<P> table[] = {
@@ -49,7 +49,7 @@ TEST (Colours, PaletteHoldsTheTwelveEntriesInOrder)
     EXPECT_EQ (&glimra::palette(), &glimra::palette());
 }
 
-TEST (Colours, InksHoldTheEightEntriesInOrder)
+TEST (KitColours, InksHoldTheEightEntriesInOrder)
 {
     using I = glimrakit::Inks;
     const Entry<I> table[] = {
@@ -63,11 +63,11 @@ TEST (Colours, InksHoldTheEightEntriesInOrder)
 }
 
 //==============================================================================
-class Typefaces : public GuiFixture
+class KitTypefaces : public GuiFixture
 {
 };
 
-TEST_F (Typefaces, EmbeddedFacesAreDmSansRegularAndBold)
+TEST_F (KitTypefaces, EmbeddedFacesAreDmSansRegularAndBold)
 {
     EXPECT_EQ (fonts.regular->getName(), "DM Sans");
     EXPECT_EQ (fonts.regular->getStyle(), "Regular");
@@ -124,7 +124,7 @@ void checkGetRules (const Record& full, const Record& noBold, const juce::Typefa
     }
 }
 
-TEST_F (Typefaces, GetTakesTheFaceHeightAndKerningAsAsked)
+TEST_F (KitTypefaces, GetTakesTheFaceHeightAndKerningAsAsked)
 {
     checkGetRules (fonts, glimra::Fonts { fonts.regular, nullptr }, fonts.regular, fonts.bold);
     checkGetRules (kitFonts, glimrakit::KitFonts { fonts.regular, nullptr }, fonts.regular, fonts.bold);
@@ -152,7 +152,7 @@ const Resource resources[] = {
     { "brennmarkwordmarkwhite_png", "brennmark-wordmark-white.png", 987, 101 },
 };
 
-TEST (Resources, TableListsTheElevenFilesInOrder)
+TEST (KitResources, TableListsTheElevenFilesInOrder)
 {
     ASSERT_EQ (BinaryData::namedResourceListSize, 11);
     for (int i = 0; i < 11; ++i)
@@ -176,7 +176,7 @@ TEST (Resources, TableListsTheElevenFilesInOrder)
     }
 }
 
-TEST (Resources, LookupGoesByIdentifierOnly)
+TEST (KitResources, LookupGoesByIdentifierOnly)
 {
     const char* misses[] = { nullptr, "", "scene@1x.jpg", "DMSans-Bold.ttf", "scene1x_jp", "SCENE1X_JPG" };
     for (const char* name : misses)
@@ -192,11 +192,11 @@ TEST (Resources, LookupGoesByIdentifierOnly)
     }
 }
 
-class EmbeddedFiles : public GuiFixture
+class KitEmbeddedFiles : public GuiFixture
 {
 };
 
-TEST_F (EmbeddedFiles, PicturesDecodeAtTheirExactSizes)
+TEST_F (KitEmbeddedFiles, PicturesDecodeAtTheirExactSizes)
 {
     for (const auto& r : resources)
     {
@@ -237,7 +237,7 @@ TEST_F (EmbeddedFiles, PicturesDecodeAtTheirExactSizes)
     }
 }
 
-TEST_F (EmbeddedFiles, WordmarkIsWhiteOnTransparent)
+TEST_F (KitEmbeddedFiles, WordmarkIsWhiteOnTransparent)
 {
     int size = 0;
     const auto* data = BinaryData::getNamedResource ("brennmarkwordmarkwhite_png", size);
@@ -262,11 +262,11 @@ TEST_F (EmbeddedFiles, WordmarkIsWhiteOnTransparent)
 }
 
 //==============================================================================
-class Records : public GuiFixture
+class KitRecords : public GuiFixture
 {
 };
 
-TEST_F (Records, InkMeasuresTheGlyphsThatAreSet)
+TEST_F (KitRecords, InkMeasuresTheGlyphsThatAreSet)
 {
     const auto font = fonts.get (true, 14.0f, 0.0f);
     const juce::Rectangle<float> box (10.0f, 20.0f, 200.0f, 30.0f);
@@ -326,7 +326,7 @@ struct Labelled : juce::Component
     const glimra::Fonts& fonts;
 };
 
-TEST_F (Records, InkBoundsHoldEverythingAWidgetDrawsAtBothScales)
+TEST_F (KitRecords, InkBoundsHoldEverythingAWidgetDrawsAtBothScales)
 {
     Labelled widget (fonts);
     const auto layout = widget.layout();
@@ -363,7 +363,7 @@ TEST_F (Records, InkBoundsHoldEverythingAWidgetDrawsAtBothScales)
     }
 }
 
-TEST_F (Records, KitTextDrawsHaloPassesThenTheText)
+TEST_F (KitRecords, KitTextDrawsHaloPassesThenTheText)
 {
     glimrakit::TextItem t { "AB", kitFonts.get (false, 12.0f, 0.0f), { 4.0f, 4.0f, 60.0f, 20.0f },
                             juce::Justification::centred, juce::Colours::white, false,
@@ -395,7 +395,7 @@ TEST_F (Records, KitTextDrawsHaloPassesThenTheText)
     }
 }
 
-TEST_F (Records, AppendAddsKitTextsThenDiscsAfterWhatIsThere)
+TEST_F (KitRecords, AppendAddsKitTextsThenDiscsAfterWhatIsThere)
 {
     glimra::Layout design;
     design.texts.push_back ({ "PRESET", fonts.get (false, 12.0f, 0.0f), { 0, 0, 50, 10 },

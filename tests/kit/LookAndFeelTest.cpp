@@ -8,7 +8,7 @@ namespace
 {
 using juce::Colour;
 
-class LookAndFeelTest : public testkit::GuiFixture
+class KitLookAndFeel : public testkit::GuiFixture
 {
 protected:
     void SetUp() override
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F (LookAndFeelTest, RegistersItsColours)
+TEST_F (KitLookAndFeel, RegistersItsColours)
 {
     const struct { int id; Colour colour; } table[] = {
         { juce::PopupMenu::backgroundColourId, p.popup },
@@ -65,7 +65,7 @@ TEST_F (LookAndFeelTest, RegistersItsColours)
         EXPECT_EQ (lf->findColour (e.id), e.colour) << juce::String::toHexString (e.id);
 }
 
-TEST_F (LookAndFeelTest, ButtonsKnobsAndMenusGetThePointingHand)
+TEST_F (KitLookAndFeel, ButtonsKnobsAndMenusGetThePointingHand)
 {
     juce::TextButton button;
     juce::ToggleButton toggle;
@@ -80,7 +80,7 @@ TEST_F (LookAndFeelTest, ButtonsKnobsAndMenusGetThePointingHand)
 }
 
 //==============================================================================
-TEST_F (LookAndFeelTest, PrimaryButtonsAreLightWithBlackText)
+TEST_F (KitLookAndFeel, PrimaryButtonsAreLightWithBlackText)
 {
     const struct
     {
@@ -115,7 +115,7 @@ TEST_F (LookAndFeelTest, PrimaryButtonsAreLightWithBlackText)
     }
 }
 
-TEST_F (LookAndFeelTest, ButtonBodyFollowsMouseAndPress)
+TEST_F (KitLookAndFeel, ButtonBodyFollowsMouseAndPress)
 {
     const struct
     {
@@ -143,7 +143,7 @@ TEST_F (LookAndFeelTest, ButtonBodyFollowsMouseAndPress)
     }
 }
 
-TEST_F (LookAndFeelTest, ButtonTextIsBoldAndGrowsWithTheButtonUpTo15)
+TEST_F (KitLookAndFeel, ButtonTextIsBoldAndGrowsWithTheButtonUpTo15)
 {
     juce::TextButton button ("Load");
     for (auto [height, expected] : { std::pair { 10, 5.5f }, { 20, 11.0f }, { 27, 14.85f }, { 28, 15.0f }, { 60, 15.0f } })
@@ -166,7 +166,7 @@ TEST_F (LookAndFeelTest, ButtonTextIsBoldAndGrowsWithTheButtonUpTo15)
 }
 
 //==============================================================================
-TEST_F (LookAndFeelTest, AlertBoxIsARoundedPanelWithAnAccentBar)
+TEST_F (KitLookAndFeel, AlertBoxIsARoundedPanelWithAnAccentBar)
 {
     EXPECT_EQ (lf->getAlertBoxWindowFlags(), juce::ComponentPeer::windowAppearsOnTaskbar);
 
@@ -204,7 +204,7 @@ TEST_F (LookAndFeelTest, AlertBoxIsARoundedPanelWithAnAccentBar)
     EXPECT_GT (countPixels (image, textArea, p.text, 20), 20);
 }
 
-TEST_F (LookAndFeelTest, TextEditorIsASurfaceWithAQuietOutline)
+TEST_F (KitLookAndFeel, TextEditorIsASurfaceWithAQuietOutline)
 {
     juce::TextEditor editor;
     editor.setLookAndFeel (lf.get());
@@ -217,7 +217,7 @@ TEST_F (LookAndFeelTest, TextEditorIsASurfaceWithAQuietOutline)
 }
 
 //==============================================================================
-TEST_F (LookAndFeelTest, MenuMetricsFollowTheScale)
+TEST_F (KitLookAndFeel, MenuMetricsFollowTheScale)
 {
     const juce::String text ("Open preset folder");
     for (float s : { 1.0f, 1.5f })
@@ -255,7 +255,7 @@ TEST_F (LookAndFeelTest, MenuMetricsFollowTheScale)
     }
 }
 
-TEST_F (LookAndFeelTest, MenuItemFillTextAndTickFollowItsState)
+TEST_F (KitLookAndFeel, MenuItemFillTextAndTickFollowItsState)
 {
     const Colour dimText = p.popup.overlaidWith (p.textDim.withAlpha (0.55f));
     const struct
@@ -291,7 +291,7 @@ TEST_F (LookAndFeelTest, MenuItemFillTextAndTickFollowItsState)
     }
 }
 
-TEST_F (LookAndFeelTest, MenuItemAtOneAndAHalf)
+TEST_F (KitLookAndFeel, MenuItemAtOneAndAHalf)
 {
     lf->scale = 1.5f;
     const auto image = menuItem (330, 42, true, true, true, true);
@@ -310,7 +310,7 @@ TEST_F (LookAndFeelTest, MenuItemAtOneAndAHalf)
     EXPECT_FLOAT_EQ (glyphs[0].font.getHeight(), 22.5f);
 }
 
-TEST_F (LookAndFeelTest, SeparatorIsOneInsetLine)
+TEST_F (KitLookAndFeel, SeparatorIsOneInsetLine)
 {
     for (auto [s, w, h] : { std::tuple { 1.0f, 200, 9 }, { 1.5f, 300, 14 } })
     {
@@ -327,7 +327,7 @@ TEST_F (LookAndFeelTest, SeparatorIsOneInsetLine)
     }
 }
 
-TEST_F (LookAndFeelTest, SectionHeaderIsSpacedDimCapitals)
+TEST_F (KitLookAndFeel, SectionHeaderIsSpacedDimCapitals)
 {
     for (float s : { 1.0f, 1.5f })
     {
@@ -350,7 +350,7 @@ TEST_F (LookAndFeelTest, SectionHeaderIsSpacedDimCapitals)
     }
 }
 
-TEST_F (LookAndFeelTest, ScrollArrowsPointTheWayTheyScroll)
+TEST_F (KitLookAndFeel, ScrollArrowsPointTheWayTheyScroll)
 {
     for (bool up : { true, false })
     {
@@ -364,7 +364,7 @@ TEST_F (LookAndFeelTest, ScrollArrowsPointTheWayTheyScroll)
 }
 
 //==============================================================================
-TEST_F (LookAndFeelTest, LabelsWithTheDefaultFaceTakeDmSans)
+TEST_F (KitLookAndFeel, LabelsWithTheDefaultFaceTakeDmSans)
 {
     juce::Label plain;
     plain.setFont (juce::Font (13.0f, juce::Font::bold));
@@ -377,7 +377,7 @@ TEST_F (LookAndFeelTest, LabelsWithTheDefaultFaceTakeDmSans)
     EXPECT_EQ (lf->getLabelFont (own).getTypefaceName(), "Serif");
 }
 
-TEST_F (LookAndFeelTest, TooltipIsABoldTitleOverADimmerWrappedBody)
+TEST_F (KitLookAndFeel, TooltipIsABoldTitleOverADimmerWrappedBody)
 {
     const auto single = lf->tooltipLayout ("THUMP");
     ASSERT_EQ (single.getNumLines(), 1);
@@ -413,7 +413,7 @@ TEST_F (LookAndFeelTest, TooltipIsABoldTitleOverADimmerWrappedBody)
     EXPECT_FLOAT_EQ (lf->tooltipLayout (tip).getHeight(), layout.getHeight());
 }
 
-TEST_F (LookAndFeelTest, TooltipPaintsTitleBrighterThanBody)
+TEST_F (KitLookAndFeel, TooltipPaintsTitleBrighterThanBody)
 {
     const juce::String tip ("PUNCH\nSharper fronts on every hit.");
     const auto bounds = lf->getTooltipBounds (tip, { 10, 10 }, { 0, 0, 800, 600 });
@@ -441,7 +441,7 @@ TEST_F (LookAndFeelTest, TooltipPaintsTitleBrighterThanBody)
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
 }
 
-TEST_F (LookAndFeelTest, TooltipOpensAwayFromTheNearestEdges)
+TEST_F (KitLookAndFeel, TooltipOpensAwayFromTheNearestEdges)
 {
     const juce::String tip ("SNAP\nAdds a short burst of noise on every snare.");
     const auto layout = lf->tooltipLayout (tip);
