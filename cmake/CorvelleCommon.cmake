@@ -36,6 +36,8 @@ add_library(corvelle_juce STATIC)
 target_link_libraries(corvelle_juce
   PRIVATE ${CORVELLE_JUCE_MODULES}
   PUBLIC corvelle_juce_api juce::juce_recommended_config_flags
+         # JUCE's own app targets link the image codecs it uses from the system.
+         juce::pkgconfig_JUCE_IMG_LINUX_DEPS
          PkgConfig::CURL PkgConfig::CODECS Threads::Threads)
 set_target_properties(corvelle_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
