@@ -6,9 +6,18 @@
 namespace kolt::voicing
 {
 
+namespace
+{
+// Clamps to 0..1 and maps NaN to 0, so that no input can index outside a table.
+float unit (float x) noexcept
+{
+    return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
+}
+} // namespace
+
 float trimDb (const float (&row)[numTrimColumns], float amount) noexcept
 {
-    const float x = std::clamp (amount, 0.0f, 1.0f) * 4.0f;
+    const float x = unit (amount) * 4.0f;
     const int i = std::min (3, static_cast<int> (std::floor (x)));
     return row[i] + (row[i + 1] - row[i]) * (x - static_cast<float> (i));
 }
@@ -24,10 +33,10 @@ struct GridPoint
 GridPoint gridPoint (float drop, float finish) noexcept
 {
     GridPoint g;
-    const float x = std::clamp ((drop - orbitDropMin) / 0.65f, 0.0f, 1.0f) * 13.0f;
+    const float x = unit ((drop - orbitDropMin) / 0.65f) * 13.0f;
     g.row = std::min (static_cast<int> (std::floor (x)), orbitRows - 2);
     g.fx = x - static_cast<float> (g.row);
-    const float y = std::clamp (finish, 0.0f, 1.0f) * 20.0f;
+    const float y = unit (finish) * 20.0f;
     g.column = std::min (static_cast<int> (std::floor (y)), orbitColumns - 2);
     g.fy = y - static_cast<float> (g.column);
     return g;

@@ -93,6 +93,7 @@ TEST (Voicing, LookupClampsToTheTableEdges)
         { 0.1f, 0.5f, 0, 10 },  { -3.0f, 0.0f, 0, 0 },   { 1.2f, 0.5f, 13, 10 },
         { 0.95f, 1.0f, 13, 20 }, { 0.3f, 1.0f, 0, 20 },  { 0.3f, 7.0f, 0, 20 },
         { 0.7f, -0.5f, 8, 0 },
+        { std::nanf (""), std::nanf (""), 0, 0 },  // never outside the table
     };
     for (const auto& c : cases)
     {
@@ -114,6 +115,7 @@ TEST (Voicing, TrimsInterpolateBetweenColumns)
         { punchTrimDb, 0.9f, -2.25f + (-3.68f + 2.25f) * 0.6f },
         { punchTrimDb, 1.5f, -3.68f },   // amounts clamp to 0..1
         { punchTrimDb, -1.0f, 0.0f },
+        { punchTrimDb, std::nanf (""), 0.0f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (trimDb (c.row, c.amount), c.db, 1.0e-5f) << "amount " << c.amount;
