@@ -1,1 +1,72 @@
-# The plug-in deliverables. Filled in with the processor.
+# The plug-in deliverables: one juce_add_plugin target whose formats follow the
+# CORVELLE_FORMAT_* switches. On Linux only the VST3 is built; the macOS and
+# Windows settings below take effect on those systems.
+
+set(corvelle_formats)
+if(CORVELLE_FORMAT_VST3)
+  list(APPEND corvelle_formats VST3)
+endif()
+if(CORVELLE_FORMAT_AAX)
+  if(CORVELLE_AAX_SDK_PATH)
+    juce_set_aax_sdk_path("${CORVELLE_AAX_SDK_PATH}")
+    list(APPEND corvelle_formats AAX)
+  else()
+    message(WARNING "CORVELLE_FORMAT_AAX is on but CORVELLE_AAX_SDK_PATH is empty: no AAX is built")
+  endif()
+endif()
+
+if(NOT corvelle_formats)
+  message(STATUS "No plug-in format switched on")
+  return()
+endif()
+
+juce_add_plugin(GrovaneCorvelle
+  PRODUCT_NAME "Grovane Corvelle Effect"
+  COMPANY_NAME "Brennmark"
+  BUNDLE_ID "com.brennmark.corvelle"
+  PLUGIN_MANUFACTURER_CODE Brnm
+  PLUGIN_CODE Kolg
+  VERSION 1.0.0
+  FORMATS ${corvelle_formats}
+  IS_SYNTH FALSE
+  NEEDS_MIDI_INPUT TRUE
+  NEEDS_MIDI_OUTPUT FALSE
+  IS_MIDI_EFFECT FALSE
+  VST3_CATEGORIES Fx Dynamics Generator
+  AAX_CATEGORY AAX_ePlugInCategory_Dynamics
+  COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# The plug-in compiles its own copy of the modules; the same definitions as the
+# shared copy keep it in agreement with our libraries' objects.
+target_compile_definitions(GrovaneCorvelle PUBLIC ${CORVELLE_JUCE_DEFINITIONS})
+
+# Our libraries in the plug-in; a library added to the plug-in goes into this list.
+set(CORVELLE_PLUGIN_LIBRARIES corvelle_core corvelle_engine corvelle_analysis corvelle_layerfx)
+
+target_link_libraries(GrovaneCorvelle
+  PRIVATE
+    ${CORVELLE_PLUGIN_LIBRARIES}
+    ${CORVELLE_JUCE_MODULES}
+    PkgConfig::CURL
+    PkgConfig::CODECS
+  PUBLIC
+    juce::juce_recommended_config_flags)
+
+# The plug-in's module copy lives in the shared-code archive, which GNU ld scans
+# before our libraries; a rescanned group resolves their uses of it. (The macOS
+# and Windows linkers do not depend on the order.)
+if(UNIX AND NOT APPLE)
+  list(JOIN CORVELLE_PLUGIN_LIBRARIES "," corvelle_plugin_group)
+  foreach(format IN LISTS corvelle_formats)
+    target_link_libraries(GrovaneCorvelle_${format} PRIVATE
+      "$<LINK_GROUP:RESCAN,GrovaneCorvelle,${corvelle_plugin_group}>")
+  endforeach()
+endif()
+
+if(APPLE)
+  # One universal bundle for Intel and Apple silicon hosts.
+  set_target_properties(GrovaneCorvelle PROPERTIES OSX_ARCHITECTURES "arm64;x86_64")
+elseif(WIN32)
+  # A static runtime, so the plug-in needs no runtime installer on the user's machine.
+  set_property(TARGET GrovaneCorvelle PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+endif()

@@ -11,10 +11,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCORVELLE_BUILD_TESTS=OFF -DCORVELLE_BUILD_PLUGIN=ON
 cmake --build "$build" -j "$(nproc)"
 
+# The bundle of the GrovaneCorvelle target's VST3 format.
 bundle="$build/GrovaneCorvelle_artefacts/Release/VST3/Grovane Corvelle Effect.vst3"
-if [ -d "$bundle" ]; then
-  mkdir -p "$HOME/.vst3"
-  rm -rf "$HOME/.vst3/Grovane Corvelle Effect.vst3"
-  cp -R "$bundle" "$HOME/.vst3/"
-  echo "Installed $HOME/.vst3/Grovane Corvelle Effect.vst3"
+if [ ! -d "$bundle" ]; then
+  echo "build: no VST3 bundle at $bundle" >&2
+  exit 1
 fi
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Grovane Corvelle Effect.vst3"
+cp -R "$bundle" "$HOME/.vst3/"
+echo "Installed $HOME/.vst3/Grovane Corvelle Effect.vst3"

@@ -1,0 +1,208 @@
+#include "core/PluginProcessor.h"
+
+#include "core/Presets.h"
+
+namespace
+{
+
+const juce::String productName ("Grovane Corvelle Effect");
+
+// How rawValues are indexed: the layout order.
+enum RawIndex
+{
+    rawThump, rawSnap, rawPunch, rawTune, rawType, rawLayers,
+    rawLayerSolo, rawMix, rawInput, rawOutput, rawBypass
+};
+
+bool isFactoryProgram (int index)
+{
+    return (unsigned) index < (unsigned) KOLTPresets::all().size();
+}
+
+} // namespace
+
+KOLTProcessor::KOLTProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameterState (*this, nullptr, "Corvelle", KOLTParams::createLayout()),
+      undoHistory (*this, 128),
+      midiLearn (parameterState)
+{
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        rawValues[i] = parameterState.getRawParameterValue (KOLTParams::allIDs[i]);
+
+    // An audition switch, not a setting: it never enters undo, redo or the compare slots.
+    undoHistory.exclude (KOLTParams::ID::layerSolo);
+
+    // 10 ms at 48 kHz until the first prepareToPlay reports the real figure.
+    setLatencySamples (480);
+
+    undoHistory.getTag = [this] { return presetTag(); };
+    undoHistory.applyTag = [this] (const juce::String& tag) { applyPresetTag (tag); };
+}
+
+KOLTProcessor::~KOLTProcessor() = default;
+
+const juce::String KOLTProcessor::getName() const { return productName; }
+
+void KOLTProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    engine.prepare (sampleRate, samplesPerBlock, juce::jmax (1, getTotalNumOutputChannels()));
+    setLatencySamples (engine.latencySamples);
+}
+
+void KOLTProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+void KOLTProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    midiLearn.processMidi (midi);
+
+    const int outputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int channel = getTotalNumInputChannels(); channel < outputs; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    engine.process (buffer, readSettings());
+}
+
+double KOLTProcessor::getTailLengthSeconds() const { return 0.6; }
+bool KOLTProcessor::acceptsMidi() const { return true; }
+bool KOLTProcessor::producesMidi() const { return false; }
+bool KOLTProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorParameter* KOLTProcessor::getBypassParameter() const
+{
+    return parameterState.getParameter (KOLTParams::ID::bypass);
+}
+
+juce::AudioProcessorEditor* KOLTProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool KOLTProcessor::hasEditor() const { return true; }
+
+int KOLTProcessor::getNumPrograms() { return (int) KOLTPresets::all().size(); }
+
+int KOLTProcessor::getCurrentProgram() { return currentProgram.load(); }
+
+void KOLTProcessor::setCurrentProgram (int index)
+{
+    if (! isFactoryProgram (index))
+        return;
+
+    // A host may switch programs from its own thread; the undo lists belong to the
+    // message thread, so only a change made there becomes an undo step.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        undoHistory.checkpoint();
+
+    const kolt::UndoHistory::ScopedSuppress suppress (undoHistory);
+    currentProgram = index;
+    userPresetName.clear();
+    KOLTPresets::apply (KOLTPresets::all()[(size_t) index], parameterState);
+    notifyHostOfProgramChange();
+}
+
+const juce::String KOLTProcessor::getProgramName (int index)
+{
+    return isFactoryProgram (index) ? juce::String (KOLTPresets::all()[(size_t) index].name) : juce::String();
+}
+
+void KOLTProcessor::changeProgramName (int, const juce::String&) {}
+
+void KOLTProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = parameterState.copyState();
+    tree.setProperty ("program", currentProgram.load(), nullptr);
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void KOLTProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    const int program = tree.getProperty ("program", 0);
+    tree.removeProperty ("program", nullptr);
+
+    parameterState.replaceState (tree);
+    currentProgram = isFactoryProgram (program) ? program : 0;
+    notifyHostOfProgramChange();
+}
+
+bool KOLTProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+CorvelleSettings KOLTProcessor::readSettings() const
+{
+    CorvelleSettings s;
+    s.thump = rawValues[rawThump]->load();
+    s.snap = rawValues[rawSnap]->load();
+    s.punch = rawValues[rawPunch]->load();
+    s.tuneHz = rawValues[rawTune]->load();
+    s.type = juce::jlimit (0, 2, juce::roundToInt (rawValues[rawType]->load()));
+    s.layers = juce::jlimit (0, 2, juce::roundToInt (rawValues[rawLayers]->load()));
+    s.layerSolo = rawValues[rawLayerSolo]->load() > 0.5f;
+    s.mix = rawValues[rawMix]->load();
+    s.inputDb = rawValues[rawInput]->load();
+    s.outputDb = rawValues[rawOutput]->load();
+    s.bypass = rawValues[rawBypass]->load() > 0.5f;
+    return s;
+}
+
+void KOLTProcessor::resetToDefaults()
+{
+    undoHistory.checkpoint();
+
+    const kolt::UndoHistory::ScopedSuppress suppress (undoHistory);
+    currentProgram = 0;
+    userPresetName.clear();
+    KOLTPresets::apply (KOLTPresets::all()[0], parameterState);
+    notifyHostOfProgramChange();
+}
+
+juce::String KOLTProcessor::presetTag() const
+{
+    const auto name = userPresetName.get();
+    return name.isNotEmpty() ? "user:" + name : "program:" + juce::String (currentProgram.load());
+}
+
+void KOLTProcessor::applyPresetTag (const juce::String& tag)
+{
+    if (tag.startsWith ("user:"))
+    {
+        userPresetName = tag.fromFirstOccurrenceOf ("user:", false, false);
+    }
+    else if (tag.startsWith ("program:"))
+    {
+        userPresetName.clear();
+        const int program = tag.fromFirstOccurrenceOf ("program:", false, false).getIntValue();
+        currentProgram = isFactoryProgram (program) ? program : 0;
+        notifyHostOfProgramChange();
+    }
+}
+
+void KOLTProcessor::notifyHostOfProgramChange()
+{
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KOLTProcessor();
+}

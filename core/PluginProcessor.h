@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/MidiLearnManager.h"
+#include "core/Parameters.h"
+#include "core/UndoHistory.h"
+#include "engine/CorvelleEngine.h"
+#include "engine/CorvelleSettings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The object the host talks to: the parameter state, the engine, the factory
+// programs, the undo history, MIDI learn and the A/B compare state. Per block it
+// turns the 11 parameter values into one settings record for the engine.
+class KOLTProcessor : public juce::AudioProcessor
+{
+public:
+    enum class Slot { A = 0, B = 1 };
+
+    // The name of the user preset last saved or loaded. A host may change programs
+    // from a thread of its own while the message thread reads or sets the name, so
+    // every access goes through a lock (never taken on the audio thread).
+    class PresetName
+    {
+    public:
+        PresetName& operator= (const juce::String& newName)
+        {
+            const juce::SpinLock::ScopedLockType hold (lock);
+            name = newName;
+            return *this;
+        }
+
+        juce::String get() const
+        {
+            const juce::SpinLock::ScopedLockType hold (lock);
+            return name;
+        }
+
+        operator juce::String() const { return get(); }
+        bool isEmpty() const { return get().isEmpty(); }
+        bool isNotEmpty() const { return ! isEmpty(); }
+        void clear() { *this = juce::String(); }
+
+    private:
+        mutable juce::SpinLock lock;
+        juce::String name;
+    };
+
+    KOLTProcessor();
+    ~KOLTProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The 11 parameter values as the engine's settings; any thread.
+    CorvelleSettings readSettings() const;
+
+    // Factory program 0 with every applied parameter at its default, as one undo step.
+    void resetToDefaults();
+
+    // "user:<name>" while a user preset is current, else "program:<index>".
+    juce::String presetTag() const;
+    void applyPresetTag (const juce::String& tag);
+
+    // Tells the host that the current program changed. Every program change the
+    // plug-in makes itself calls this, so the host's program display (in VST3 a
+    // parameter of its own) never goes stale.
+    void notifyHostOfProgramChange();
+
+    PresetName userPresetName;
+    juce::AudioProcessorValueTreeState parameterState;
+    CorvelleEngine engine;
+    std::atomic<int> currentProgram { 0 };
+    kolt::UndoHistory undoHistory;
+    MidiLearnManager midiLearn;
+
+    Slot activeSlot = Slot::A;
+    kolt::Snapshot otherSnapshot;
+    kolt::UndoHistory::Stacks otherStacks;
+    juce::CriticalSection compareLock;
+
+private:
+    std::array<std::atomic<float>*, KOLTParams::numParameters> rawValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KOLTProcessor)
+};
