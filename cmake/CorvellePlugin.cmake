@@ -60,6 +60,9 @@ if(UNIX AND NOT APPLE)
   foreach(format IN LISTS corvelle_formats)
     target_link_libraries(GrovaneCorvelle_${format} PRIVATE
       "$<LINK_GROUP:RESCAN,GrovaneCorvelle,${corvelle_plugin_group}>")
+    # Only the wrapper's entry points leave the library: our code must not bind to
+    # another loaded plug-in's copy of the same names, nor that one to ours.
+    target_link_options(GrovaneCorvelle_${format} PRIVATE "LINKER:--exclude-libs,ALL")
   endforeach()
 endif()
 
