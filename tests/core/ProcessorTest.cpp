@@ -309,6 +309,25 @@ TEST_F (ProcessorTest, LatencyBeforeAndAfterPrepare)
     processor.releaseResources();
 }
 
+TEST_F (ProcessorTest, BlocksHandControllerMessagesToMidiLearn)
+{
+    processor.prepareToPlay (48000.0, 64);
+    processor.midiLearn.startLearn();
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (3, 21, 64), 5);
+    processor.processBlock (buffer, midi);
+    processor.midiLearn.timerCallback();
+
+    EXPECT_EQ (processor.midiLearn.state, MidiLearnManager::Captured);
+    EXPECT_EQ (processor.midiLearn.learnedCC, 21);
+    EXPECT_EQ (processor.midiLearn.learnedChannel, 3);
+    processor.midiLearn.cancel();
+    processor.releaseResources();
+}
+
 // A few kick-like and snare-like hits, the same every run.
 juce::AudioBuffer<float> drumPattern (int channels, int length, double rate)
 {
