@@ -115,29 +115,7 @@ const juce::String KOLTProcessor::getProgramName (int index)
 
 void KOLTProcessor::changeProgramName (int, const juce::String&) {}
 
-void KOLTProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto tree = parameterState.copyState();
-    tree.setProperty ("program", currentProgram.load(), nullptr);
-
-    if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void KOLTProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    const int program = tree.getProperty ("program", 0);
-    tree.removeProperty ("program", nullptr);
-
-    parameterState.replaceState (tree);
-    currentProgram = isFactoryProgram (program) ? program : 0;
-    notifyHostOfProgramChange();
-}
+// getStateInformation and setStateInformation: HostState.cpp.
 
 bool KOLTProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -87,6 +87,15 @@ public:
     // parameter of its own) never goes stale.
     void notifyHostOfProgramChange();
 
+    // A/B compare: the parameters hold the active slot; the other one is kept here.
+    void selectCompareSlot (Slot slot);
+    void copyAToB();
+    kolt::Snapshot getOtherSlot() const;
+
+    // The compare part of the host state.
+    juce::ValueTree writeCompare() const;
+    void readCompare (const juce::ValueTree& compare);
+
     PresetName userPresetName;
     juce::AudioProcessorValueTreeState parameterState;
     CorvelleEngine engine;
@@ -101,6 +110,18 @@ public:
 
 private:
     std::array<std::atomic<float>*, KOLTParams::numParameters> rawValues {};
+
+    // While a slot switch sets the parameters, a host saving its state from another
+    // thread gets the settings, program and compare pair as they stood before the
+    // switch. Guarded by compareLock.
+    struct SwitchInProgress
+    {
+        bool active = false;
+        Slot slot = Slot::A;
+        kolt::Snapshot values;
+        kolt::Snapshot other;
+        int program = 0;
+    } switchInProgress;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KOLTProcessor)
 };
