@@ -33,7 +33,7 @@ juce_add_plugin(GrovaneCorvelle
   NEEDS_MIDI_OUTPUT FALSE
   IS_MIDI_EFFECT FALSE
   VST3_CATEGORIES Fx Dynamics Generator
-  AAX_CATEGORY AAX_ePlugInCategory_Dynamics
+  AAX_CATEGORY ePlugInCategory_Dynamics
   COPY_PLUGIN_AFTER_BUILD FALSE)
 
 # The plug-in compiles its own copy of the modules; the same definitions as the
