@@ -1,5 +1,5 @@
 #include "core/Parameters.h"
-#include "LayoutProcessor.h"
+#include "ParameterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,17 @@ namespace
 struct ParametersTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
-    LayoutProcessor processor;
+    ParameterHost processor;
 
     juce::String hostText (const char* id, float plain)
     {
-        auto& p = processor.parameter (id);
+        auto& p = processor.param (id);
         return p.getText (p.convertTo0to1 (plain), 64);
     }
 
     float plainFromHostText (const char* id, const juce::String& text)
     {
-        auto& p = processor.parameter (id);
+        auto& p = processor.param (id);
         return p.convertFrom0to1 (p.getValueForText (text));
     }
 };
@@ -63,7 +63,7 @@ TEST_F (ParametersTest, LayoutHasElevenParametersInOrderWithNamesDefaultsAndLabe
 
 TEST_F (ParametersTest, TuneSkewPutsTheGeometricMiddleAtHalfTravel)
 {
-    auto& tune = processor.parameter ("tune");
+    auto& tune = processor.param ("tune");
     EXPECT_FLOAT_EQ (tune.convertFrom0to1 (0.0f), 40.0f);
     EXPECT_FLOAT_EQ (tune.convertFrom0to1 (1.0f), 80.0f);
     EXPECT_NEAR (tune.convertFrom0to1 (0.5f), 56.5685f, 0.01f);
@@ -100,7 +100,7 @@ TEST_F (ParametersTest, HostValueTexts)
     auto& reference = static_cast<juce::RangedAudioParameter&> (plainBool);
     for (const char* id : { "layerSolo", "bypass" })
         for (float v : { 0.0f, 1.0f })
-            EXPECT_EQ (processor.parameter (id).getText (v, 64), reference.getText (v, 64)) << id;
+            EXPECT_EQ (processor.param (id).getText (v, 64), reference.getText (v, 64)) << id;
 }
 
 TEST_F (ParametersTest, HostTextToValue)

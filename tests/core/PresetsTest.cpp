@@ -1,7 +1,7 @@
 #include "core/Presets.h"
 #include "core/Parameters.h"
 #include "HostRecorder.h"
-#include "LayoutProcessor.h"
+#include "ParameterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +35,11 @@ TEST (Presets, MenuOrderGroupsByCategoryInOrderOfFirstAppearance)
 struct PresetApplyTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
-    LayoutProcessor processor;
+    ParameterHost processor;
 
     void setPlain (const char* id, float plain)
     {
-        auto& p = processor.parameter (id);
+        auto& p = processor.param (id);
         p.setValueNotifyingHost (p.convertTo0to1 (plain));
     }
 
@@ -83,7 +83,7 @@ TEST_F (PresetApplyTest, ValuesPassThroughTheParameterRanges)
     EXPECT_EQ (KOLTParams::noteName (processor.plain ("tune")), "F1");
 
     KOLTPresets::apply (preset ("Snare / Industrial Noise"), processor.state);
-    EXPECT_FLOAT_EQ (processor.parameter ("type").getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.param ("type").getValue(), 1.0f);
     EXPECT_FLOAT_EQ (processor.plain ("tune"), 50.0f);
 }
 
