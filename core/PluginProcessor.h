@@ -87,6 +87,13 @@ public:
     // parameter of its own) never goes stale.
     void notifyHostOfProgramChange();
 
+    // The parameter state as a user preset document: the values and the program,
+    // without the MIDI mappings (they belong to the project).
+    std::unique_ptr<juce::XmlElement> userPresetXml();
+    // Applies a user preset document as one undo step; false, with nothing
+    // changed, when it is not this plug-in's document.
+    bool loadUserPresetState (const juce::XmlElement& xml, const juce::String& name);
+
     // A/B compare: the parameters hold the active slot; the other one is kept here.
     void selectCompareSlot (Slot slot);
     void copyAToB();

@@ -1,4 +1,5 @@
 #include "core/PresetFile.h"
+#include "core/XmlGuard.h"
 
 #include <cmath>
 
@@ -17,98 +18,7 @@ namespace
         result.message = quotedName (result.file) + afterName;
         return result;
     }
-
-    // A preset document is two levels deep. The XML reader descends recursively,
-    // so a file of a megabyte of nested tags would exhaust the stack; such a file
-    // is refused before it is parsed. The scan follows tags, comments, CDATA,
-    // declarations and quoted attribute values; it only has to be exact for
-    // well-formed documents, anything it miscounts is refused or parsed anyway.
-    bool nestsDeeperThan (const juce::String& text, int limit)
-    {
-        auto p = text.getCharPointer();
-        int depth = 0;
-
-        auto skipPast = [&p] (const char* end)
-        {
-            const auto length = (int) std::strlen (end);
-
-            while (! p.isEmpty())
-            {
-                if (p.compareUpTo (juce::CharPointer_ASCII (end), length) == 0)
-                {
-                    p += length;
-                    return;
-                }
-
-                ++p;
-            }
-        };
-
-        while (! p.isEmpty())
-        {
-            if (*p != '<')
-            {
-                ++p;
-                continue;
-            }
-
-            ++p;
-
-            if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-            {
-                skipPast ("-->");
-            }
-            else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-            {
-                skipPast ("]]>");
-            }
-            else if (*p == '?' || *p == '!')
-            {
-                skipPast (">");
-            }
-            else if (*p == '/')
-            {
-                --depth;
-                skipPast (">");
-            }
-            else
-            {
-                // An opening tag: find its end outside quoted values, and whether
-                // it closes itself.
-                juce::juce_wchar quote = 0, previous = 0;
-
-                while (! p.isEmpty())
-                {
-                    const auto c = *p;
-                    ++p;
-
-                    if (quote != 0)
-                    {
-                        if (c == quote)
-                            quote = 0;
-                    }
-                    else if (c == '"' || c == '\'')
-                    {
-                        quote = c;
-                    }
-                    else if (c == '>')
-                    {
-                        if (previous != '/' && ++depth > limit)
-                            return true;
-
-                        break;
-                    }
-
-                    previous = c;
-                }
-            }
-        }
-
-        return false;
-    }
-
-    constexpr int maxNesting = 64;
-}
+} // namespace
 
 juce::File defaultFolder()
 {
@@ -189,10 +99,8 @@ Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
     const auto text = file.loadFileAsString();
     const juce::String damaged (" is damaged or incomplete, so it was not loaded.");
 
-    if (nestsDeeperThan (text, maxNesting))
-        return failed (result, damaged);
-
-    auto xml = juce::XmlDocument::parse (text);
+    // Refuses text the XML reader could hang or overflow its stack on.
+    auto xml = kolt::parseXmlSafely (text);
 
     if (xml == nullptr)
         return failed (result, damaged);

@@ -1,5 +1,8 @@
 #include "core/PresetFile.h"
+#include "core/XmlGuard.h"
 #include "TempHome.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
@@ -159,20 +162,75 @@ TEST_F (PresetFileTest, SizeLimitIsOneMebibyte)
     EXPECT_EQ (result.message, "\"Over.corvellepreset\" is too large to be a preset, so it was not loaded.");
 }
 
-TEST_F (PresetFileTest, DeeplyNestedFileIsRefusedWithoutExhaustingTheStack)
+TEST_F (PresetFileTest, TextTheXmlReaderCannotTakeIsRefusedBeforeParsing)
 {
-    // Well-formed and under the size limit, but nested far deeper than the XML
-    // reader's recursion can take on a normal thread stack.
+    const juce::String settings = "<PARAM id=\"thump\" value=\"0.5\"/>";
     const int depth = 120000;
-    const auto text = "<Corvelle><PARAM id=\"thump\" value=\"0.5\"/>" + juce::String::repeatedString ("<a>", depth)
-                      + juce::String::repeatedString ("</a>", depth) + "</Corvelle>";
-    ASSERT_LT (text.getNumBytesAsUTF8(), (size_t) KOLTPresetFile::maxFileBytes);
+    const struct
+    {
+        const char* name;
+        juce::String text;
+    } cases[] = {
+        // Well-formed and under the size limit, but nested far deeper than the
+        // reader's recursion can take on a normal thread stack.
+        { "Deep", "<Corvelle>" + settings + juce::String::repeatedString ("<a>", depth)
+                      + juce::String::repeatedString ("</a>", depth) + "</Corvelle>" },
+        // A processing instruction inside an element, followed by text: the
+        // reader loops on it forever.
+        { "Instruction", presetText (settings + "<?x?>text") },
+        { "EmptyInstruction", presetText (settings + "<?\?>\n  x") },
+        // Entities from an inline document type are expanded recursively: this
+        // one refers to itself.
+        { "DocumentType", "<?xml version=\"1.0\"?>\n<!DOCTYPE Corvelle [<!ENTITY a \"x&a;\">]>\n"
+                              "<Corvelle product=\"Corvelle\">" + settings + "&a;</Corvelle>" },
+        { "Unterminated declaration", "<?xml version=\"1.0\"<Corvelle>" + settings + "</Corvelle>" },
+    };
 
-    const auto result = KOLTPresetFile::check (write ("Deep.corvellepreset", text), nullptr);
-    EXPECT_FALSE (result.ok);
-    EXPECT_EQ (result.message, "\"Deep.corvellepreset\" is damaged or incomplete, so it was not loaded.");
+    for (const auto& c : cases)
+    {
+        ASSERT_LT (c.text.getNumBytesAsUTF8(), (size_t) KOLTPresetFile::maxFileBytes) << c.name;
+        const auto result = KOLTPresetFile::check (write (juce::String (c.name) + ".corvellepreset", c.text), nullptr);
+        EXPECT_FALSE (result.ok) << c.name;
+        EXPECT_EQ (result.message, "\"" + juce::String (c.name) + ".corvellepreset\" is damaged or incomplete, so it was "
+                                                                      "not loaded.");
+    }
 
-    // Moderate nesting inside a real preset is no reason to refuse it.
-    const auto nested = presetText (someParams + "<extra><a><b>" + "<c x=\">\"/>" + "</b></a></extra>");
-    EXPECT_TRUE (KOLTPresetFile::check (write ("Nested.corvellepreset", nested), nullptr).ok);
+    // What may stand in a real preset is no reason to refuse it: moderate
+    // nesting, comments, CDATA, a ">" in a quoted value, no declaration.
+    const char* acceptable[] = {
+        "<extra><a><b><c x=\">\" y='/>'/></b></a></extra>",
+        "<!-- <? <!DOCTYPE --><![CDATA[ <? <a> ]]>",
+    };
+
+    for (const auto* extra : acceptable)
+        EXPECT_TRUE (KOLTPresetFile::check (write ("Fine.corvellepreset", presetText (someParams + extra)), nullptr).ok)
+            << extra;
+
+    EXPECT_TRUE (KOLTPresetFile::check (write ("Bare.corvellepreset", "<Corvelle>" + settings + "</Corvelle>"), nullptr).ok);
+}
+
+TEST_F (PresetFileTest, HostStateTextPassesTheSameGuard)
+{
+    const auto wrap = [] (const juce::String& text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out.writeString (text);
+        return block;
+    };
+
+    const auto fine = wrap ("<Corvelle program=\"2\"><PARAM id=\"thump\" value=\"0.5\"/></Corvelle>");
+    const auto xml = kolt::xmlFromHostState (fine.getData(), (int) fine.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->isEquivalentTo (
+        juce::AudioProcessor::getXmlFromBinary (fine.getData(), (int) fine.getSize()).get(), false));
+
+    const auto hanging = wrap ("<Corvelle><PARAM id=\"thump\" value=\"0.5\"/><?\?>x</Corvelle>");
+    EXPECT_EQ (kolt::xmlFromHostState (hanging.getData(), (int) hanging.getSize()), nullptr);
+
+    const char junk[] = "<Corvelle/> without the wrapper";
+    EXPECT_EQ (kolt::xmlFromHostState (junk, (int) sizeof (junk)), nullptr);
+    EXPECT_EQ (kolt::xmlFromHostState (nullptr, 0), nullptr);
 }

@@ -1,0 +1,155 @@
+// The processor's side of user preset files: saving and loading through
+// KOLTPresetFile, and the two processor members that produce and apply the
+// preset document.
+
+#include "core/PluginProcessor.h"
+#include "core/Presets.h"
+#include "core/PresetFile.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier midiMappingsTag ("MIDI_MAPPINGS");
+
+// Track-dependent settings a preset never changes.
+bool keepsItsValueOnLoad (const juce::String& id)
+{
+    return id == KOLTParams::ID::bypass || id == KOLTParams::ID::layerSolo || id == KOLTParams::ID::layers;
+}
+
+// The first entry naming this parameter with a usable number; an entry whose
+// value is a word, "nan", "inf" or out of double range counts as absent.
+std::optional<double> storedValue (const juce::ValueTree& tree, const juce::String& id)
+{
+    for (const auto& child : tree)
+        if (child.getProperty ("id").toString() == id)
+            if (auto value = KOLTPresetFile::settingValue (child.getProperty ("value").toString()))
+                return value;
+
+    return std::nullopt;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> KOLTProcessor::userPresetXml()
+{
+    auto tree = parameterState.copyState();
+    tree.setProperty ("program", currentProgram.load(), nullptr);
+    tree.removeChild (tree.getChildWithName (midiMappingsTag), nullptr);
+    return tree.createXml();
+}
+
+bool KOLTProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce::String& name)
+{
+    if (! xml.hasTagName (parameterState.state.getType()))
+        return false;
+
+    const auto tree = juce::ValueTree::fromXml (xml);
+
+    undoHistory.checkpoint();
+
+    {
+        const kolt::UndoHistory::ScopedSuppress quiet (undoHistory);
+
+        for (auto* p : getParameters())
+        {
+            auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+            if (param == nullptr || keepsItsValueOnLoad (param->getParameterID()))
+                continue;
+
+            float target = param->getDefaultValue();
+
+            if (const auto value = storedValue (tree, param->getParameterID()))
+            {
+                // Clamped in double precision: a huge but finite number must not
+                // overflow on its way to float.
+                const auto& range = param->getNormalisableRange();
+                target = param->convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, *value));
+            }
+
+            // Written as "not within" so that a value that is somehow NaN counts
+            // as different and is replaced.
+            if (! (std::abs (param->getValue() - target) <= 0.0000001f))
+            {
+                param->beginChangeGesture();
+                param->setValueNotifyingHost (target);
+                param->endChangeGesture();
+            }
+        }
+    }
+
+    const int program = xml.getIntAttribute ("program", 0);
+    currentProgram = (unsigned) program < (unsigned) KOLTPresets::all().size() ? program : 0;
+    userPresetName = name;
+
+    // Loading a preset is a program change the plug-in makes itself.
+    notifyHostOfProgramChange();
+    return true;
+}
+
+namespace KOLTPresetFile
+{
+Result save (KOLTProcessor& processor, const juce::File& file)
+{
+    Result result;
+    result.file = withExtension (file);
+
+    if (result.file == juce::File())
+    {
+        result.message = "No file was chosen.";
+        return result;
+    }
+
+    auto xml = processor.userPresetXml();
+
+    if (xml == nullptr)
+    {
+        result.message = "The settings could not be read.";
+        return result;
+    }
+
+    const auto name = result.file.getFileNameWithoutExtension();
+    xml->setAttribute ("product", productId);
+    xml->setAttribute ("productName", productName);
+    xml->setAttribute ("presetFormat", 1);
+    xml->setAttribute ("presetName", name);
+
+    const auto folder = result.file.getParentDirectory();
+
+    if (! folder.isDirectory() && folder.createDirectory().failed())
+    {
+        result.message = "The folder " + folder.getFullPathName() + " could not be created.";
+        return result;
+    }
+
+    if (! xml->writeTo (result.file))
+    {
+        result.message = "The preset could not be written to " + result.file.getFullPathName()
+                         + ". Check that the folder is not read-only.";
+        return result;
+    }
+
+    processor.userPresetName = name;
+    result.ok = true;
+    return result;
+}
+
+Result load (KOLTProcessor& processor, const juce::File& file)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+    auto result = check (file, &xml);
+
+    if (! result.ok)
+        return result;
+
+    if (! processor.loadUserPresetState (*xml, file.getFileNameWithoutExtension()))
+    {
+        result.ok = false;
+        result.message = "\"" + file.getFileName() + "\" is not a " + juce::String (productName)
+                         + " preset, so it was not loaded.";
+    }
+
+    return result;
+}
+} // namespace KOLTPresetFile
