@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -283,6 +284,112 @@ TEST_F (PluginHostTest, ProgramRestoredByThePluginIsTheHostsCurrentProgram)
     snapOnly.thump = 0.0f;
     snapOnly.snap = 0.5f;
     EXPECT_EQ (samplesDifferingFromTheEngine (*restored, snapOnly), 0);
+}
+
+// The plug-in's own state document inside what the host saves, so a test sees the
+// values the plug-in holds rather than the host's copy of them.
+std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto outer = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+
+    // The wrapper's block holds binary lengths; the document is plain text within it.
+    const auto* bytes = static_cast<const char*> (component.getData());
+    const auto* last = bytes + component.getSize();
+    const juce::String open ("<Corvelle"), close ("</Corvelle>");
+    const auto* start = std::search (bytes, last, open.toRawUTF8(), open.toRawUTF8() + open.length());
+    const auto* end = std::search (start, last, close.toRawUTF8(), close.toRawUTF8() + close.length());
+    if (end == last)
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (start, (int) (end - start) + close.length()));
+}
+
+float pluginValue (const juce::XmlElement& document, const juce::String& id)
+{
+    for (auto* e : document.getChildWithTagNameIterator ("PARAM"))
+        if (e->getStringAttribute ("id") == id)
+            return (float) e->getDoubleAttribute ("value");
+    return -1.0f;
+}
+
+// A session saved after a program was chosen and then tweaked must reload with the
+// tweaks, also when the host sends its stored program parameter again after the
+// state, as hosts do when they reopen a project.
+TEST_F (PluginHostTest, TweaksAfterAProgramSurviveTheReload)
+{
+    juce::MemoryBlock programThree;
+    {
+        auto source = load();
+        ASSERT_NE (source, nullptr);
+        source->setCurrentProgram (3); // "Kit / Live Kit Lift": thump 20 %, mix at its default
+        pumpMessages();
+        source->getStateInformation (programThree);
+    }
+
+    struct Case
+    {
+        const char* name;
+        bool chosenByThePlugin;  // the plug-in set its program itself, from restored state
+    };
+
+    for (const auto& c : { Case { "program chosen by the host", false },
+                           Case { "program set by the plug-in from a restored state", true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto session = load();
+        ASSERT_NE (session, nullptr);
+
+        if (c.chosenByThePlugin)
+            session->setStateInformation (programThree.getData(), (int) programThree.getSize());
+        else
+            session->setCurrentProgram (3);
+        pumpMessages();
+        ASSERT_EQ (session->getCurrentProgram(), 3);
+
+        session->getParameters()[0]->setValueNotifyingHost (0.9f);  // thump
+        session->getParameters()[7]->setValueNotifyingHost (0.3f);  // mix
+        pumpMessages();
+
+        const auto before = pluginDocument (*session);
+        ASSERT_NE (before, nullptr);
+        ASSERT_EQ (before->getIntAttribute ("program", -1), 3);
+        ASSERT_NEAR (pluginValue (*before, "thump"), 0.9f, 1e-6);
+        ASSERT_NEAR (pluginValue (*before, "mix"), 0.3f, 1e-6);
+
+        juce::MemoryBlock saved;
+        session->getStateInformation (saved);
+        const int storedProgram = session->getCurrentProgram();
+        EXPECT_EQ (storedProgram, 3);
+
+        for (bool resend : { false, true })
+        {
+            SCOPED_TRACE (resend ? "program sent again" : "state alone");
+            auto reopened = load();
+            ASSERT_NE (reopened, nullptr);
+            reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+            pumpMessages();
+            if (resend)
+            {
+                reopened->setCurrentProgram (storedProgram);
+                pumpMessages();
+            }
+
+            EXPECT_EQ (reopened->getCurrentProgram(), 3);
+            const auto after = pluginDocument (*reopened);
+            ASSERT_NE (after, nullptr);
+            EXPECT_EQ (after->getIntAttribute ("program", -1), 3);
+            EXPECT_NEAR (pluginValue (*after, "thump"), 0.9f, 1e-6);
+            EXPECT_NEAR (pluginValue (*after, "mix"), 0.3f, 1e-6);
+        }
+    }
 }
 
 } // namespace
