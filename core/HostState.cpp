@@ -2,6 +2,7 @@
 // compare state, as XML in the framework's binary wrapper.
 
 #include "core/PluginProcessor.h"
+#include "core/XmlGuard.h"
 
 #include <cmath>
 
@@ -138,7 +139,8 @@ void KOLTProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! isWholeWrapper (data, sizeInBytes))
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A project file is outside text: it passes the XML guard before it is parsed.
+    const auto xml = kolt::xmlFromHostState (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType().toString()))
         return;
 

@@ -159,6 +159,29 @@ TEST_F (HostStateTest, ForeignBrokenAndTruncatedStatesChangeNothing)
     }
     cases.emplace_back ("broken XML", brokenXml);
 
+    // Text the XML reader cannot be trusted with, in a well-formed wrapper: deep
+    // nesting, an inline document type with recursive entities.
+    auto wrapText = [] (const juce::String& text)
+    {
+        juce::MemoryBlock block;
+        {
+            juce::MemoryOutputStream out (block, false);
+            out.writeInt (0x21324356);  // the framework's magic number
+            out.writeInt ((int) text.getNumBytesAsUTF8());
+            out << text;
+            out.writeByte (0);
+        }
+        return block;
+    };
+
+    juce::String deep ("<?xml version=\"1.0\"?><Corvelle program=\"3\">");
+    for (int i = 0; i < 100000; ++i)
+        deep << "<a>";
+    cases.emplace_back ("deeply nested", wrapText (deep));
+    cases.emplace_back ("entity document type",
+                        wrapText ("<?xml version=\"1.0\"?><!DOCTYPE Corvelle [<!ENTITY a \"&a;&a;\">]>"
+                                  "<Corvelle program=\"3\"><PARAM id=\"thump\" value=\"&a;\"/></Corvelle>"));
+
     // Every cut that loses part of the text (the last byte is the terminating zero).
     for (size_t length = 0; length + 1 < valid.getSize(); ++length)
         cases.emplace_back ("cut to " + juce::String ((int) length) + " bytes", juce::MemoryBlock (valid.getData(), length));
