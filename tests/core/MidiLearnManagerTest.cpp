@@ -6,8 +6,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 // Counts heap allocations while armed, to show the audio-thread path makes none.
+// The replacements pair malloc with free; GCC cannot see that through inlined
+// standard-library code and reports a mismatch.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 namespace
 {
 std::atomic<bool> countAllocations { false };
@@ -129,6 +135,42 @@ TEST_F (MidiLearnTest, LearnsAControllerAndDrivesTheParameter)
             juce::MidiMessage::pitchWheel (1, 16000), juce::MidiMessage::programChange (1, 7) });
     manager.timerCallback();
     EXPECT_FLOAT_EQ (host.plain ("mix"), 64.0f / 127.0f);
+}
+
+// The same hand-over with the manager's own timer on a running message loop and
+// the controller messages arriving on another thread, as the audio thread sends them.
+TEST_F (MidiLearnTest, ItsTimerTakesOverWhatTheAudioThreadRead)
+{
+    learn (1, 7, "mix");
+
+    auto fromAudioThread = [this] (juce::MidiMessage m)
+    {
+        std::thread ([this, m]
+                     {
+                         juce::MidiBuffer buffer;
+                         buffer.addEvent (m, 0);
+                         manager.processMidi (buffer);
+                     })
+            .join();
+    };
+
+    fromAudioThread (cc (1, 7, 0));
+
+    float mixAfterFirstTicks = -1.0f;
+    auto* mm = juce::MessageManager::getInstance();
+    juce::Timer::callAfterDelay (100, [&]
+                                 {
+                                     mixAfterFirstTicks = host.plain ("mix");
+                                     manager.startLearn();
+                                     fromAudioThread (cc (3, 20, 99));
+                                     juce::Timer::callAfterDelay (100, [mm] { mm->stopDispatchLoop(); });
+                                 });
+    mm->runDispatchLoop();
+
+    EXPECT_EQ (mixAfterFirstTicks, 0.0f);
+    EXPECT_EQ (manager.state, State::Captured);
+    EXPECT_EQ (manager.learnedCC, 20);
+    EXPECT_EQ (manager.learnedChannel, 3);
 }
 
 TEST_F (MidiLearnTest, WhileLearningMappedControllersDoNotMove)
