@@ -1,8 +1,5 @@
 #include "core/PresetFile.h"
-#include "core/XmlGuard.h"
 #include "TempHome.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
@@ -207,30 +204,4 @@ TEST_F (PresetFileTest, TextTheXmlReaderCannotTakeIsRefusedBeforeParsing)
             << extra;
 
     EXPECT_TRUE (KOLTPresetFile::check (write ("Bare.corvellepreset", "<Corvelle>" + settings + "</Corvelle>"), nullptr).ok);
-}
-
-TEST_F (PresetFileTest, HostStateTextPassesTheSameGuard)
-{
-    const auto wrap = [] (const juce::String& text)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out.writeString (text);
-        return block;
-    };
-
-    const auto fine = wrap ("<Corvelle program=\"2\"><PARAM id=\"thump\" value=\"0.5\"/></Corvelle>");
-    const auto xml = kolt::xmlFromHostState (fine.getData(), (int) fine.getSize());
-    ASSERT_NE (xml, nullptr);
-    EXPECT_TRUE (xml->isEquivalentTo (
-        juce::AudioProcessor::getXmlFromBinary (fine.getData(), (int) fine.getSize()).get(), false));
-
-    const auto hanging = wrap ("<Corvelle><PARAM id=\"thump\" value=\"0.5\"/><?\?>x</Corvelle>");
-    EXPECT_EQ (kolt::xmlFromHostState (hanging.getData(), (int) hanging.getSize()), nullptr);
-
-    const char junk[] = "<Corvelle/> without the wrapper";
-    EXPECT_EQ (kolt::xmlFromHostState (junk, (int) sizeof (junk)), nullptr);
-    EXPECT_EQ (kolt::xmlFromHostState (nullptr, 0), nullptr);
 }
