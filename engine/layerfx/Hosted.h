@@ -101,9 +101,11 @@ std::unique_ptr<Effect> makeHosted (unsigned long long seed)
     return std::make_unique<Hosted<Unit>> (seed);
 }
 
-// Each unit's source registers its effect; registerAll calls them in this order.
-void register_ZivizOrid();
-void register_VuvaZoroz();
-void register_Point();
+// Stores the unit's factory under its effect name.
+template <class Unit>
+void registerUnit()
+{
+    registerEffect (Unit::effectName, &makeHosted<Unit>);
+}
 
 } // namespace brennmark::layerfx::detail

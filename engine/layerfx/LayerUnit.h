@@ -1,16 +1,19 @@
 #pragma once
 
-// What the three effect units share: the program name and capability texts of
-// the VST2-style interface, and the dither that seeds, replaces near-silent
-// input and decorrelates the float output of every unit the same way.
+// What the three effect units share: the members of the VST2-style interface
+// that only differ in the unit's names and parameter list, and the dither that
+// seeds, replaces near-silent input and decorrelates the float output of every
+// unit the same way.
 
 #include "engine/layerfx/AudioEffectX.h"
 #include "engine/layerfx/LayerFx.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <type_traits>
 
 namespace brennmark::layerfx::detail {
 
@@ -72,5 +75,109 @@ inline double addDither (double sample, std::uint32_t state, int exponent)
                               * std::ldexp (1.0L, exponent + 62);
     return static_cast<double> (static_cast<long double> (sample) + noise);
 }
+
+// The last step of every frame: both dither states move on once, and float
+// output also carries the dither of its stepped state.
+template <typename Sample>
+inline void writeDithered (Sample& outL, Sample& outR, double yL, double yR,
+                           std::uint32_t& stateL, std::uint32_t& stateR)
+{
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        const int exponentL = ditherExponent (yL);
+        const int exponentR = ditherExponent (yR);
+        stepDither (stateL);
+        stepDither (stateR);
+        yL = addDither (yL, stateL, exponentL);
+        yR = addDither (yR, stateR, exponentR);
+    }
+    else
+    {
+        stepDither (stateL);
+        stepDither (stateR);
+    }
+
+    outL = static_cast<Sample> (yL);
+    outR = static_cast<Sample> (yR);
+}
+
+// The base of each unit, which names itself as Unit. Unit supplies effectName,
+// productString, parameterCount, parameterNames, parameterLabels, the float
+// array `parameters` and `template <typename Sample> void run (Sample** inputs,
+// Sample** outputs, int frames)`; it hides displayValue where it shows a
+// parameter other than as stored. Indices outside the list are ignored.
+template <class Unit>
+class LayerUnitOf : public LayerUnit
+{
+public:
+    explicit LayerUnitOf (HostCallback hostCallback) : LayerUnit (hostCallback)
+    {
+        numParams = Unit::parameterCount;
+        xorStateL = drawDitherState();
+        xorStateR = drawDitherState();
+    }
+
+    void processReplacing (float** inputs, float** outputs, int frames) override
+    {
+        unit().run (inputs, outputs, frames);
+    }
+
+    void processDoubleReplacing (double** inputs, double** outputs, int frames) override
+    {
+        unit().run (inputs, outputs, frames);
+    }
+
+    void setParameter (int index, float value) override
+    {
+        if (known (index))
+            unit().parameters[static_cast<std::size_t> (index)] = value;
+    }
+
+    float getParameter (int index) override
+    {
+        return known (index) ? unit().parameters[static_cast<std::size_t> (index)] : 0.0f;
+    }
+
+    void getParameterName (int index, char* text) override
+    {
+        if (known (index))
+            copyText (text, Unit::parameterNames[index], 8);
+    }
+
+    void getParameterDisplay (int index, char* text) override
+    {
+        if (known (index))
+            writeParameterValue (text, Unit::displayValue (index, unit().parameters[static_cast<std::size_t> (index)]));
+    }
+
+    void getParameterLabel (int index, char* text) override
+    {
+        if (known (index))
+            copyText (text, Unit::parameterLabels[index], 8);
+    }
+
+    bool getEffectName (char* text) override
+    {
+        copyText (text, Unit::effectName, 64);
+        return true;
+    }
+
+    bool getProductString (char* text) override
+    {
+        copyText (text, Unit::productString, 64);
+        return true;
+    }
+
+    std::uint32_t xorStateL = 0;
+    std::uint32_t xorStateR = 0;
+
+protected:
+    static double displayValue (int, double value) { return value; }
+
+private:
+    static bool known (int index) { return index >= 0 && index < Unit::parameterCount; }
+
+    Unit& unit() { return static_cast<Unit&> (*this); }
+};
 
 } // namespace brennmark::layerfx::detail

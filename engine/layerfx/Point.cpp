@@ -1,84 +1,24 @@
 #include "engine/layerfx/Point.h"
 
-#include "engine/layerfx/Hosted.h"
-
 #include <cmath>
-#include <type_traits>
 
 namespace brennmark::layerfx::fx_Point {
-namespace {
 
-constexpr const char* parameterNames[Point::parameterCount] = { "Input Tr", "Point", "Reaction" };
-constexpr const char* parameterLabels[Point::parameterCount] = { "dB", " ", " " };
+Point::Point (HostCallback hostCallback) : LayerUnitOf (hostCallback) {}
 
-bool known (int index) { return index >= 0 && index < Point::parameterCount; }
-
-} // namespace
-
-Point::Point (HostCallback hostCallback) : LayerUnit (hostCallback)
+AudioEffect* createEffectInstance (HostCallback hostCallback)
 {
-    numParams = parameterCount;
-    xorStateL = detail::drawDitherState();
-    xorStateR = detail::drawDitherState();
+    return new Point (hostCallback);
 }
 
-void Point::setParameter (int index, float value)
+double Point::displayValue (int index, double value)
 {
-    if (known (index))
-        parameters[static_cast<std::size_t> (index)] = value;
-}
-
-float Point::getParameter (int index)
-{
-    return known (index) ? parameters[static_cast<std::size_t> (index)] : 0.0f;
-}
-
-void Point::getParameterName (int index, char* text)
-{
-    if (known (index))
-        detail::copyText (text, parameterNames[index], 8);
-}
-
-void Point::getParameterDisplay (int index, char* text)
-{
-    if (! known (index))
-        return;
-
-    const double value = parameters[static_cast<std::size_t> (index)];
     switch (index)
     {
-        case inputTrim: detail::writeParameterValue (text, value * 24.0 - 12.0); break;
-        case point: detail::writeParameterValue (text, value * 2.0 - 1.0); break;
-        default: detail::writeParameterValue (text, value); break;
+        case inputTrim: return value * 24.0 - 12.0;
+        case point: return value * 2.0 - 1.0;
+        default: return value;
     }
-}
-
-void Point::getParameterLabel (int index, char* text)
-{
-    if (known (index))
-        detail::copyText (text, parameterLabels[index], 8);
-}
-
-bool Point::getEffectName (char* text)
-{
-    detail::copyText (text, effectName, 64);
-    return true;
-}
-
-bool Point::getProductString (char* text)
-{
-    detail::copyText (text, "Brennmark Point", 64);
-    return true;
-}
-
-void Point::processReplacing (float** inputs, float** outputs, int frames)
-{
-    run (inputs, outputs, frames);
-}
-
-void Point::processDoubleReplacing (double** inputs, double** outputs, int frames)
-{
-    run (inputs, outputs, frames);
 }
 
 template <typename Sample>
@@ -118,43 +58,18 @@ void Point::run (Sample** inputs, Sample** outputs, int frames)
         const double gR = detail::replaceNearSilence (static_cast<double> (inR[i]), xorStateR) * gain;
 
         follow (flip ? setAL : setBL, std::fabs (gL));
-        double yL = gL * factor;
+        const double yL = gL * factor;
         follow (flip ? setAR : setBR, std::fabs (gR));
-        double yR = gR * factor;
+        const double yR = gR * factor;
         flip = ! flip;
 
-        if constexpr (std::is_same_v<Sample, float>)
-        {
-            const int exponentL = detail::ditherExponent (yL);
-            const int exponentR = detail::ditherExponent (yR);
-            detail::stepDither (xorStateL);
-            detail::stepDither (xorStateR);
-            yL = detail::addDither (yL, xorStateL, exponentL);
-            yR = detail::addDither (yR, xorStateR, exponentR);
-        }
-        else
-        {
-            detail::stepDither (xorStateL);
-            detail::stepDither (xorStateR);
-        }
-
-        outL[i] = static_cast<Sample> (yL);
-        outR[i] = static_cast<Sample> (yR);
+        detail::writeDithered (outL[i], outR[i], yL, yR, xorStateL, xorStateR);
     }
 }
 
-AudioEffect* createEffectInstance (HostCallback hostCallback)
-{
-    return new Point (hostCallback);
-}
+// The members in LayerUnitOf call run wherever they are instantiated; these
+// are the definitions they all link to.
+template void Point::run (float**, float**, int);
+template void Point::run (double**, double**, int);
 
 } // namespace brennmark::layerfx::fx_Point
-
-namespace brennmark::layerfx::detail {
-
-void register_Point()
-{
-    registerEffect (fx_Point::Point::effectName, &makeHosted<fx_Point::Point>);
-}
-
-} // namespace brennmark::layerfx::detail

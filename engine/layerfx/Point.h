@@ -8,28 +8,20 @@
 #include "engine/layerfx/LayerUnit.h"
 
 #include <array>
-#include <cstdint>
 
 namespace brennmark::layerfx::fx_Point {
 
-class Point : public detail::LayerUnit
+class Point : public detail::LayerUnitOf<Point>
 {
 public:
     static constexpr const char* effectName = "Point";
+    static constexpr const char* productString = "Brennmark Point";
     static constexpr int parameterCount = 3;
     enum Parameter { inputTrim, point, reaction };
+    static constexpr const char* parameterNames[parameterCount] = { "Input Tr", "Point", "Reaction" };
+    static constexpr const char* parameterLabels[parameterCount] = { "dB", " ", " " };
 
     explicit Point (HostCallback hostCallback);
-
-    void processReplacing (float** inputs, float** outputs, int frames) override;
-    void processDoubleReplacing (double** inputs, double** outputs, int frames) override;
-    void setParameter (int index, float value) override;
-    float getParameter (int index) override;
-    void getParameterName (int index, char* text) override;
-    void getParameterDisplay (int index, char* text) override;
-    void getParameterLabel (int index, char* text) override;
-    bool getEffectName (char* text) override;
-    bool getProductString (char* text) override;
 
     struct Followers
     {
@@ -37,13 +29,16 @@ public:
         double pointAvg = 0.0;
     };
 
-    std::uint32_t xorStateL = 0;
-    std::uint32_t xorStateR = 0;
     bool flip = true; // true: this frame updates set A
     Followers setAL, setBL, setAR, setBR;
     std::array<float, parameterCount> parameters { 0.5f, 0.5f, 0.5f };
 
 private:
+    friend LayerUnitOf;
+
+    // Input Trim shows in dB and Point from -1 to 1; Reaction as stored.
+    static double displayValue (int index, double value);
+
     template <typename Sample>
     void run (Sample** inputs, Sample** outputs, int frames);
 };

@@ -1,5 +1,8 @@
 #include "engine/layerfx/Hosted.h"
 #include "engine/layerfx/LayerFx.h"
+#include "engine/layerfx/Point.h"
+#include "engine/layerfx/VuvaZoroz.h"
+#include "engine/layerfx/ZivizOrid.h"
 
 #include <map>
 #include <mutex>
@@ -88,9 +91,9 @@ bool registerEffect (const char* name, Factory factory)
 
 void registerAll()
 {
-    register_ZivizOrid();
-    register_VuvaZoroz();
-    register_Point();
+    registerUnit<fx_ZivizOrid::ZivizOrid>();
+    registerUnit<fx_VuvaZoroz::VuvaZoroz>();
+    registerUnit<fx_Point::Point>();
 }
 
 } // namespace detail

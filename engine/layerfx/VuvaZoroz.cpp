@@ -1,17 +1,10 @@
 #include "engine/layerfx/VuvaZoroz.h"
 
-#include "engine/layerfx/Hosted.h"
-
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace brennmark::layerfx::fx_VuvaZoroz {
 namespace {
-
-constexpr const char* parameterNames[VuvaZoroz::parameterCount] = { "Freq", "Dark", "Output", "Dry/Wet" };
-
-bool known (int index) { return index >= 0 && index < VuvaZoroz::parameterCount; }
 
 // Freq sizes the table and the cascade; outside 0..1 it would index past them.
 double tableControl (float freqValue)
@@ -31,64 +24,15 @@ struct Channel
 
 } // namespace
 
-VuvaZoroz::VuvaZoroz (HostCallback hostCallback) : LayerUnit (hostCallback)
+VuvaZoroz::VuvaZoroz (HostCallback hostCallback) : LayerUnitOf (hostCallback)
 {
-    numParams = parameterCount;
     cellsL.fill (0.5);
     cellsR.fill (0.5);
-    xorStateL = detail::drawDitherState();
-    xorStateR = detail::drawDitherState();
 }
 
-void VuvaZoroz::setParameter (int index, float value)
+AudioEffect* createEffectInstance (HostCallback hostCallback)
 {
-    if (known (index))
-        parameters[static_cast<std::size_t> (index)] = value;
-}
-
-float VuvaZoroz::getParameter (int index)
-{
-    return known (index) ? parameters[static_cast<std::size_t> (index)] : 0.0f;
-}
-
-void VuvaZoroz::getParameterName (int index, char* text)
-{
-    if (known (index))
-        detail::copyText (text, parameterNames[index], 8);
-}
-
-void VuvaZoroz::getParameterDisplay (int index, char* text)
-{
-    if (known (index))
-        detail::writeParameterValue (text, parameters[static_cast<std::size_t> (index)]);
-}
-
-void VuvaZoroz::getParameterLabel (int index, char* text)
-{
-    if (known (index))
-        detail::copyText (text, "", 8);
-}
-
-bool VuvaZoroz::getEffectName (char* text)
-{
-    detail::copyText (text, effectName, 64);
-    return true;
-}
-
-bool VuvaZoroz::getProductString (char* text)
-{
-    detail::copyText (text, "Brennmark VuvaZoroz", 64);
-    return true;
-}
-
-void VuvaZoroz::processReplacing (float** inputs, float** outputs, int frames)
-{
-    run (inputs, outputs, frames);
-}
-
-void VuvaZoroz::processDoubleReplacing (double** inputs, double** outputs, int frames)
-{
-    run (inputs, outputs, frames);
+    return new VuvaZoroz (hostCallback);
 }
 
 template <typename Sample>
@@ -199,40 +143,13 @@ void VuvaZoroz::run (Sample** inputs, Sample** outputs, int frames)
             result[c] = fullyWet ? signal : in[c] * (1.0 - wet) + signal * wet;
         }
 
-        double yL = result[0];
-        double yR = result[1];
-        if constexpr (std::is_same_v<Sample, float>)
-        {
-            const int exponentL = detail::ditherExponent (yL);
-            const int exponentR = detail::ditherExponent (yR);
-            detail::stepDither (xorStateL);
-            detail::stepDither (xorStateR);
-            yL = detail::addDither (yL, xorStateL, exponentL);
-            yR = detail::addDither (yR, xorStateR, exponentR);
-        }
-        else
-        {
-            detail::stepDither (xorStateL);
-            detail::stepDither (xorStateR);
-        }
-
-        outL[i] = static_cast<Sample> (yL);
-        outR[i] = static_cast<Sample> (yR);
+        detail::writeDithered (outL[i], outR[i], result[0], result[1], xorStateL, xorStateR);
     }
 }
 
-AudioEffect* createEffectInstance (HostCallback hostCallback)
-{
-    return new VuvaZoroz (hostCallback);
-}
+// The members in LayerUnitOf call run wherever they are instantiated; these
+// are the definitions they all link to.
+template void VuvaZoroz::run (float**, float**, int);
+template void VuvaZoroz::run (double**, double**, int);
 
 } // namespace brennmark::layerfx::fx_VuvaZoroz
-
-namespace brennmark::layerfx::detail {
-
-void register_VuvaZoroz()
-{
-    registerEffect (fx_VuvaZoroz::VuvaZoroz::effectName, &makeHosted<fx_VuvaZoroz::VuvaZoroz>);
-}
-
-} // namespace brennmark::layerfx::detail

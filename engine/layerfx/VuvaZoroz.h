@@ -8,30 +8,22 @@
 #include "engine/layerfx/LayerUnit.h"
 
 #include <array>
-#include <cstdint>
 
 namespace brennmark::layerfx::fx_VuvaZoroz {
 
-class VuvaZoroz : public detail::LayerUnit
+class VuvaZoroz : public detail::LayerUnitOf<VuvaZoroz>
 {
 public:
     static constexpr const char* effectName = "VuvaZoroz";
+    static constexpr const char* productString = "Brennmark VuvaZoroz";
     static constexpr int parameterCount = 4;
     static constexpr int maxCells = 8192;
     static constexpr int stages = 11;
     enum Parameter { freq, dark, output, dryWet };
+    static constexpr const char* parameterNames[parameterCount] = { "Freq", "Dark", "Output", "Dry/Wet" };
+    static constexpr const char* parameterLabels[parameterCount] = { "", "", "", "" };
 
     explicit VuvaZoroz (HostCallback hostCallback);
-
-    void processReplacing (float** inputs, float** outputs, int frames) override;
-    void processDoubleReplacing (double** inputs, double** outputs, int frames) override;
-    void setParameter (int index, float value) override;
-    float getParameter (int index) override;
-    void getParameterName (int index, char* text) override;
-    void getParameterDisplay (int index, char* text) override;
-    void getParameterLabel (int index, char* text) override;
-    bool getEffectName (char* text) override;
-    bool getProductString (char* text) override;
 
     using History = std::array<std::array<double, stages>, stages>; // [tap][stage]
 
@@ -45,11 +37,11 @@ public:
     double walkR = 0.5;
     int cellCount = 1;
     std::array<double, stages> tapWeight {};
-    std::uint32_t xorStateL = 0;
-    std::uint32_t xorStateR = 0;
     std::array<float, parameterCount> parameters { 0.5f, 1.0f, 1.0f, 1.0f };
 
 private:
+    friend LayerUnitOf;
+
     template <typename Sample>
     void run (Sample** inputs, Sample** outputs, int frames);
 };

@@ -1,17 +1,10 @@
 #include "engine/layerfx/ZivizOrid.h"
 
-#include "engine/layerfx/Hosted.h"
-
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace brennmark::layerfx::fx_ZivizOrid {
 namespace {
-
-constexpr const char* parameterNames[ZivizOrid::parameterCount] = {
-    "Drop", "Shape", "Start", "Finish", "Thresh", "Dry/Wet"
-};
 
 constexpr double phaseWrap = 31415.92653589793; // 10000 pi
 
@@ -19,66 +12,13 @@ constexpr double phaseWrap = 31415.92653589793; // 10000 pi
 // so it is cleared before its decay would run into subnormal arithmetic.
 constexpr double rateFloor = 1.0e-200;
 
-bool known (int index) { return index >= 0 && index < ZivizOrid::parameterCount; }
-
 } // namespace
 
-ZivizOrid::ZivizOrid (HostCallback hostCallback) : LayerUnit (hostCallback)
-{
-    numParams = parameterCount;
-    xorStateL = detail::drawDitherState();
-    xorStateR = detail::drawDitherState();
-}
+ZivizOrid::ZivizOrid (HostCallback hostCallback) : LayerUnitOf (hostCallback) {}
 
-void ZivizOrid::setParameter (int index, float value)
+AudioEffect* createEffectInstance (HostCallback hostCallback)
 {
-    if (known (index))
-        parameters[static_cast<std::size_t> (index)] = value;
-}
-
-float ZivizOrid::getParameter (int index)
-{
-    return known (index) ? parameters[static_cast<std::size_t> (index)] : 0.0f;
-}
-
-void ZivizOrid::getParameterName (int index, char* text)
-{
-    if (known (index))
-        detail::copyText (text, parameterNames[index], 8);
-}
-
-void ZivizOrid::getParameterDisplay (int index, char* text)
-{
-    if (known (index))
-        detail::writeParameterValue (text, parameters[static_cast<std::size_t> (index)]);
-}
-
-void ZivizOrid::getParameterLabel (int index, char* text)
-{
-    if (known (index))
-        detail::copyText (text, "", 8);
-}
-
-bool ZivizOrid::getEffectName (char* text)
-{
-    detail::copyText (text, effectName, 64);
-    return true;
-}
-
-bool ZivizOrid::getProductString (char* text)
-{
-    detail::copyText (text, "Brennmark ZivizOrid", 64);
-    return true;
-}
-
-void ZivizOrid::processReplacing (float** inputs, float** outputs, int frames)
-{
-    run (inputs, outputs, frames);
-}
-
-void ZivizOrid::processDoubleReplacing (double** inputs, double** outputs, int frames)
-{
-    run (inputs, outputs, frames);
+    return new ZivizOrid (hostCallback);
 }
 
 template <typename Sample>
@@ -127,42 +67,16 @@ void ZivizOrid::run (Sample** inputs, Sample** outputs, int frames)
             tone *= fade;
 
         const double sub = (tone + tone) * wet;
-        double yL = left * dry + sub;
-        double yR = right * dry + sub;
+        const double yL = left * dry + sub;
+        const double yR = right * dry + sub;
 
-        if constexpr (std::is_same_v<Sample, float>)
-        {
-            const int exponentL = detail::ditherExponent (yL);
-            const int exponentR = detail::ditherExponent (yR);
-            detail::stepDither (xorStateL);
-            detail::stepDither (xorStateR);
-            yL = detail::addDither (yL, xorStateL, exponentL);
-            yR = detail::addDither (yR, xorStateR, exponentR);
-        }
-        else
-        {
-            detail::stepDither (xorStateL);
-            detail::stepDither (xorStateR);
-        }
-
-        outL[i] = static_cast<Sample> (yL);
-        outR[i] = static_cast<Sample> (yR);
+        detail::writeDithered (outL[i], outR[i], yL, yR, xorStateL, xorStateR);
     }
 }
 
-AudioEffect* createEffectInstance (HostCallback hostCallback)
-{
-    return new ZivizOrid (hostCallback);
-}
+// The members in LayerUnitOf call run wherever they are instantiated; these
+// are the definitions they all link to.
+template void ZivizOrid::run (float**, float**, int);
+template void ZivizOrid::run (double**, double**, int);
 
 } // namespace brennmark::layerfx::fx_ZivizOrid
-
-namespace brennmark::layerfx::detail {
-
-void register_ZivizOrid()
-{
-    registerEffect (fx_ZivizOrid::ZivizOrid::effectName,
-                    &makeHosted<fx_ZivizOrid::ZivizOrid>);
-}
-
-} // namespace brennmark::layerfx::detail
