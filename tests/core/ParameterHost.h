@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// A bare processor over the plug-in's parameter layout, for exercising the pieces
+// A bare processor over the plug-in's parameter layout, for exercising the classes
 // that work on parameters alone (undo, MIDI learn) with real parameter objects.
 class ParameterHost : public juce::AudioProcessor
 {
