@@ -98,8 +98,9 @@ void KOLTProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::ValueTree tree;
 
     {
-        // Held across the copy so a slot switch on the message thread cannot pair the
-        // parameters of one slot with the stored other slot of the same moment twice.
+        // Held across the copy. With the record a slot switch keeps while it sets the
+        // parameters, a save from another thread always gets a real pair: one slot's
+        // values as the parameters, the other slot under the compare entry.
         const juce::ScopedLock hold (compareLock);
 
         tree = parameterState.copyState();
