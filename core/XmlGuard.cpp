@@ -35,6 +35,13 @@ namespace
 
 bool isSafeToParse (const juce::String& text)
 {
+    // The reader steps over multi-byte sequences by their lead byte, so a
+    // broken sequence at the end makes it read past the text.
+    const auto* raw = text.toRawUTF8();
+
+    if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
+        return false;
+
     auto p = text.getCharPointer();
     p.incrementToEndOfWhitespace();
 

@@ -4,16 +4,17 @@
 
 #include <memory>
 
-// The framework's XML reader is not safe on hostile text: it loops forever on a
-// processing instruction inside an element followed by text, expands entities
-// from an inline document type recursively, and descends once per nesting
-// level, so a file of deeply nested tags exhausts the stack. Preset files and
+// The framework's XML reader is not safe on hostile text: it reads past the end
+// of text that is not valid UTF-8, loops forever on a processing instruction
+// inside an element followed by text, expands entities from an inline document
+// type recursively, and descends once per nesting level, so a file of deeply
+// nested tags exhausts the stack. Preset files and
 // host state come from outside, so their text passes this guard first. What
 // the plug-in itself writes always passes.
 namespace kolt
 {
-// True when the text has nothing of the above: an XML declaration at most at
-// the very start, no other processing instruction, no document type or other
+// True when the text has nothing of the above: valid UTF-8, an XML declaration
+// at most at the very start, no other processing instruction, no document type or other
 // declaration (comments and CDATA are fine), and no more than maxXmlNesting
 // levels of elements.
 bool isSafeToParse (const juce::String& text);

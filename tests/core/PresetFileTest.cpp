@@ -193,10 +193,12 @@ TEST_F (PresetFileTest, TextTheXmlReaderCannotTakeIsRefusedBeforeParsing)
     }
 
     // What may stand in a real preset is no reason to refuse it: moderate
-    // nesting, comments, CDATA, a ">" in a quoted value, no declaration.
+    // nesting, comments, CDATA, a ">" in a quoted value, names beyond ASCII,
+    // no declaration.
     const char* acceptable[] = {
         "<extra><a><b><c x=\">\" y='/>'/></b></a></extra>",
         "<!-- <? <!DOCTYPE --><![CDATA[ <? <a> ]]>",
+        "<extra name=\"Caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\xa5\x81\"/>",
     };
 
     for (const auto* extra : acceptable)

@@ -32,6 +32,20 @@ TEST (XmlGuardTest, HostStateIsUnwrappedAsTheFrameworkDoes)
     EXPECT_EQ (kolt::xmlFromHostState (nullptr, 0), nullptr);
 }
 
+TEST (XmlGuardTest, HostStateThatIsNotUtf8IsRefused)
+{
+    // A state ending in the lead byte of a four-byte sequence.
+    const std::string text = "<Corvelle><PARAM id=\"thump\" value=\"0.5\"/></Corvelle>\xf0";
+    juce::MemoryBlock state;
+    juce::MemoryOutputStream out (state, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.flush();
+
+    EXPECT_EQ (kolt::xmlFromHostState (state.getData(), (int) state.getSize()), nullptr);
+}
+
 TEST (XmlGuardTest, HostStateTheReaderCannotTakeIsIgnored)
 {
     juce::MessageManager::getInstance();
