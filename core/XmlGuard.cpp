@@ -48,66 +48,26 @@ bool isSafeToParse (const juce::String& text)
     if (startsWith (p, "<?xml") && ! skipPast (p, "?>"))
         return false;
 
-    int depth = 0;
+    // Each level the reader descends takes a "<" of its own, so counting them
+    // bounds its recursion whatever the text's structure (or lack of it). The
+    // rules look at the raw text, not at a structure, for the same reason.
+    int tags = 0;
 
-    while (! p.isEmpty())
+    for (; ! p.isEmpty(); ++p)
     {
         if (*p != '<')
-        {
-            ++p;
             continue;
-        }
 
-        ++p;
-
-        if (startsWith (p, "!--"))
-        {
-            skipPast (p, "-->");
-        }
-        else if (startsWith (p, "![CDATA["))
-        {
-            skipPast (p, "]]>");
-        }
-        else if (*p == '?' || *p == '!')
-        {
+        if (++tags > maxXmlTags)
             return false;
-        }
-        else if (*p == '/')
-        {
-            --depth;
-            skipPast (p, ">");
-        }
-        else
-        {
-            // An opening tag: find its end outside quoted values, and whether it
-            // closes itself.
-            juce::juce_wchar quote = 0, previous = 0;
 
-            while (! p.isEmpty())
-            {
-                const auto c = *p;
-                ++p;
+        const auto next = p + 1;
 
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    if (previous != '/' && ++depth > maxXmlNesting)
-                        return false;
+        if (*next == '?')
+            return false;
 
-                    break;
-                }
-
-                previous = c;
-            }
-        }
+        if (*next == '!' && ! startsWith (next, "!--") && ! startsWith (next, "![CDATA["))
+            return false;
     }
 
     return true;
