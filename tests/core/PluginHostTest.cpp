@@ -5,12 +5,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -26,6 +31,136 @@ juce::File bundle()
 void pumpMessages (int milliseconds = 100)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Pumps until `done` holds or two seconds have passed; whether it held.
+bool pumpUntil (const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        pumpMessages (10);
+    }
+    return true;
+}
+
+constexpr Steinberg::uint32 fourCharCode (const char (&c)[5])
+{
+    return ((Steinberg::uint32) (unsigned char) c[0] << 24) | ((Steinberg::uint32) (unsigned char) c[1] << 16)
+         | ((Steinberg::uint32) (unsigned char) c[2] << 8) | (Steinberg::uint32) (unsigned char) c[3];
+}
+
+// The data of the object the plug-in's VST3 wrapper (this framework version) gives
+// out for its own processor interface, in declaration order, up to the processor;
+// checked against known values before it is trusted.
+struct WrapperProcessorLayout
+{
+    void* vtable;
+    void* paramIds;              // Array<ParamID>: elements, allocated, used
+    int paramIdsAllocated;
+    int numParamIds;
+    void* cachedValues[9];       // three std::vectors: ids, values, flags
+    Steinberg::uint32 bypassParamId;
+    Steinberg::uint32 programParamId;
+    bool bypassIsRegularParameter;
+    std::atomic<int> refCount;
+    juce::AudioProcessor* processor;   // std::unique_ptr<AudioProcessor>
+};
+
+static_assert (sizeof (juce::Array<Steinberg::uint32>) == sizeof (void*) + 2 * sizeof (int));
+static_assert (sizeof (std::vector<Steinberg::uint32>) == 3 * sizeof (void*));
+static_assert (sizeof (std::unique_ptr<juce::AudioProcessor>) == sizeof (void*));
+
+// The plug-in's own processor inside a hosted instance, to make the calls its editor
+// makes (choose a program, turn a knob): there is no editor here to click. The
+// wrapper hands that processor to its own controller through an interface of its
+// own, which its component also answers; that is the way in used here.
+//
+// With no editor attached to a host run loop, the plug-in's framework runs its
+// messages on a thread of its own, so to the wrapper these calls come from another
+// thread: it passes them to the host in the next audio block (see `tellTheHost`).
+class InsideThePlugin
+{
+public:
+    explicit InsideThePlugin (juce::AudioPluginInstance& instance)
+    {
+        struct ComponentOf : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::FUnknown* component = nullptr;
+        } visitor;
+        instance.getExtensions (visitor);
+
+        auto* component = visitor.component;
+        if (component == nullptr)
+        {
+            problem = "the instance has no VST3 component";
+            return;
+        }
+
+        const Steinberg::TUID processorInterface = INLINE_UID (0x0101ABAB, 0xABCDEF01, fourCharCode ("Brnm"), fourCharCode ("Kolg"));
+        void* found = nullptr;
+        if (component->queryInterface (processorInterface, &found) != Steinberg::kResultOk || found == nullptr)
+        {
+            problem = "the component does not hand out its processor";
+            return;
+        }
+        held = static_cast<Steinberg::FUnknown*> (found);
+
+        // Check the layout before calling through it: the wrapper's program
+        // parameter id ('prst'), our 11 parameters plus that one, and our reference.
+        const auto& layout = *static_cast<const WrapperProcessorLayout*> (found);
+        if (layout.programParamId != 0x70727374 || layout.numParamIds != 12 || layout.refCount.load() < 2
+            || layout.processor == nullptr)
+        {
+            problem = "the wrapper's processor object is not laid out as expected";
+            return;
+        }
+        if (layout.processor->getName() != "Grovane Corvelle Effect" || layout.processor->getNumPrograms() != 14)
+        {
+            problem = "the wrapper's processor is not this plug-in's";
+            return;
+        }
+        processor = layout.processor;
+    }
+
+    ~InsideThePlugin()
+    {
+        if (held != nullptr)
+            held->release();
+    }
+
+    // A knob turned in the editor: one gesture around the change.
+    void turn (int parameterIndex, float normalised)
+    {
+        auto* p = processor->getParameters()[parameterIndex];
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (normalised);
+        p->endChangeGesture();
+    }
+
+    juce::AudioProcessor* processor = nullptr;
+    juce::String problem;
+
+private:
+    Steinberg::FUnknown* held = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (InsideThePlugin)
+};
+
+// Runs one silent block, which carries changes made inside the plug-in to the
+// host, then waits until the host shows `program`.
+bool tellTheHost (juce::AudioPluginInstance& instance, int program)
+{
+    instance.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (silence, midi);
+    instance.releaseResources();
+    return pumpUntil ([&] { return instance.getCurrentProgram() == program; });
 }
 
 class PluginHostTest : public ::testing::Test
@@ -263,6 +398,50 @@ TEST_F (PluginHostTest, ProgramChosenByTheHostIsCurrentAndHeard)
     EXPECT_EQ (samplesDifferingFromTheEngine (*plugin, subOnly), 0);
 }
 
+// What the host hears from one of its parameters.
+struct ParameterWatch : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float value) override
+    {
+        ++changes;
+        last = value;
+    }
+    void parameterGestureChanged (int, bool) override {}
+
+    int changes = 0;
+    float last = -1.0f;
+};
+
+TEST_F (PluginHostTest, ProgramChosenInsideThePluginIsTheHostsCurrentProgram)
+{
+    InsideThePlugin inside (*plugin);
+    ASSERT_NE (inside.processor, nullptr) << inside.problem;
+
+    juce::AudioProcessorParameter* program = nullptr;
+    for (auto* p : plugin->getParameters())
+        if (p->getName (64) == "Program")
+            program = p;
+    ASSERT_NE (program, nullptr);
+
+    // Up, down and back to the first program, whose value is the parameter's start.
+    for (int chosen : { 9, 2, 0 })
+    {
+        SCOPED_TRACE (chosen);
+        ParameterWatch watch;
+        program->addListener (&watch);
+
+        inside.processor->setCurrentProgram (chosen);
+        ASSERT_EQ (inside.processor->getCurrentProgram(), chosen);
+        EXPECT_TRUE (tellTheHost (*plugin, chosen))
+            << "the host still shows program " << plugin->getCurrentProgram();
+
+        program->removeListener (&watch);
+        EXPECT_GE (watch.changes, 1);
+        EXPECT_NEAR (watch.last, chosen / 13.0f, 1.0e-6f);
+        EXPECT_NEAR (program->getValue(), chosen / 13.0f, 1.0e-6f);
+    }
+}
+
 // Host state reload cases: save from `plugin`, restore into a fresh `load()`.
 
 TEST_F (PluginHostTest, ProgramRestoredByThePluginIsTheHostsCurrentProgram)
@@ -320,9 +499,9 @@ float pluginValue (const juce::XmlElement& document, const juce::String& id)
     return -1.0f;
 }
 
-// A session saved after a program was chosen and then tweaked must reload with the
-// tweaks, also when the host sends its stored program parameter again after the
-// state, as hosts do when they reopen a project.
+// A session saved after a program was chosen (by the host or inside the plug-in)
+// and then tweaked must reload with the tweaks, also when the host sends its stored
+// program parameter again after the state, as hosts do when they reopen a project.
 TEST_F (PluginHostTest, TweaksAfterAProgramSurviveTheReload)
 {
     juce::MemoryBlock programThree;
@@ -334,28 +513,49 @@ TEST_F (PluginHostTest, TweaksAfterAProgramSurviveTheReload)
         source->getStateInformation (programThree);
     }
 
+    enum class Chosen { byTheHost, fromRestoredState, insideThePlugin };
     struct Case
     {
         const char* name;
-        bool chosenByThePlugin;  // the plug-in set its program itself, from restored state
+        Chosen chosen;  // who set the program and turned the knobs
     };
 
-    for (const auto& c : { Case { "program chosen by the host", false },
-                           Case { "program set by the plug-in from a restored state", true } })
+    for (const auto& c : { Case { "program chosen by the host", Chosen::byTheHost },
+                           Case { "program set by the plug-in from a restored state", Chosen::fromRestoredState },
+                           Case { "program chosen and tweaked inside the plug-in", Chosen::insideThePlugin } })
     {
         SCOPED_TRACE (c.name);
         auto session = load();
         ASSERT_NE (session, nullptr);
+        std::optional<InsideThePlugin> inside;
 
-        if (c.chosenByThePlugin)
-            session->setStateInformation (programThree.getData(), (int) programThree.getSize());
+        if (c.chosen == Chosen::insideThePlugin)
+        {
+            inside.emplace (*session);
+            ASSERT_NE (inside->processor, nullptr) << inside->problem;
+            inside->processor->setCurrentProgram (3);
+            tellTheHost (*session, 3);
+        }
         else
-            session->setCurrentProgram (3);
-        pumpMessages();
-        ASSERT_EQ (session->getCurrentProgram(), 3);
+        {
+            if (c.chosen == Chosen::fromRestoredState)
+                session->setStateInformation (programThree.getData(), (int) programThree.getSize());
+            else
+                session->setCurrentProgram (3);
+            pumpMessages();
+        }
+        EXPECT_EQ (session->getCurrentProgram(), 3);
 
-        session->getParameters()[0]->setValueNotifyingHost (0.9f);  // thump
-        session->getParameters()[7]->setValueNotifyingHost (0.3f);  // mix
+        if (inside.has_value())
+        {
+            inside->turn (0, 0.9f);  // thump
+            inside->turn (7, 0.3f);  // mix
+        }
+        else
+        {
+            session->getParameters()[0]->setValueNotifyingHost (0.9f);  // thump
+            session->getParameters()[7]->setValueNotifyingHost (0.3f);  // mix
+        }
         pumpMessages();
 
         const auto before = pluginDocument (*session);
