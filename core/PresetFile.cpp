@@ -99,7 +99,7 @@ Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
     const auto text = file.loadFileAsString();
     const juce::String damaged (" is damaged or incomplete, so it was not loaded.");
 
-    // Refuses text the XML reader could hang or overflow its stack on.
+    // Text the XML reader cannot safely take is refused before it gets there.
     auto xml = kolt::parseXmlSafely (text);
 
     if (xml == nullptr)
