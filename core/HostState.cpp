@@ -2,6 +2,7 @@
 // compare state, as XML in the framework's binary wrapper.
 
 #include "core/PluginProcessor.h"
+#include "core/PresetFile.h"
 #include "core/XmlGuard.h"
 
 #include <cmath>
@@ -22,8 +23,9 @@ const juce::Identifier valueProperty ("value");
 bool isFactoryProgram (int index, int count) { return (unsigned) index < (unsigned) count; }
 
 // A stored number as a project file holds it: a numeric property, or text that is a
-// decimal number and nothing else. NaN, infinities and anything unreadable count as
-// absent, so they can never reach a parameter.
+// decimal number and nothing else (read as preset files read theirs). NaN,
+// infinities and anything unreadable count as absent, so they can never reach a
+// parameter.
 bool readFiniteNumber (const juce::var& v, double& out)
 {
     if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
@@ -35,48 +37,13 @@ bool readFiniteNumber (const juce::var& v, double& out)
     if (! v.isString())
         return false;
 
-    const auto text = v.toString().trim();
-    auto p = text.getCharPointer();
-
-    if (*p == '+' || *p == '-')
-        ++p;
-
-    int digits = 0;
-    while (p.isDigit())
+    if (const auto value = KOLTPresetFile::settingValue (v.toString()))
     {
-        ++p;
-        ++digits;
+        out = *value;
+        return true;
     }
 
-    if (*p == '.')
-    {
-        ++p;
-        while (p.isDigit())
-        {
-            ++p;
-            ++digits;
-        }
-    }
-
-    if (digits == 0)
-        return false;
-
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (! p.isDigit())
-            return false;
-        while (p.isDigit())
-            ++p;
-    }
-
-    if (! p.isEmpty())
-        return false;
-
-    out = text.getDoubleValue();
-    return std::isfinite (out);
+    return false;
 }
 
 // The framework's wrapper is a magic number, the text length and the text. Bytes cut
