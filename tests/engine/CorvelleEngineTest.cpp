@@ -190,6 +190,35 @@ TEST (CorvelleEngineFrame, SameInputGivesSameOutputAcrossEnginesAndPreparations)
     EXPECT_TRUE (sameBits (first.right, prepared.right));
 }
 
+// After a reset the first block starts at its own MIX, OUTPUT and BYPASS
+// instead of gliding from the settings played before the reset. Two engines
+// that differ only in those settings before the reset (none of them touches
+// what a reset keeps) must then give the same bits.
+TEST (CorvelleEngineFrame, FirstBlockAfterResetStartsAtItsSettings)
+{
+    const Stereo loop = drumLoop (rate48, 2.0, -6.0f);
+    ASSERT_GT (loop.size(), 0u);
+    CorvelleSettings after;
+    after.mix = 0.5f;
+    after.outputDb = -6.0f;
+    CorvelleSettings before;
+    before.bypass = true;
+    before.outputDb = 6.0f;
+
+    auto moved = preparedEngine();
+    render (*moved, loop, constantSettings (before), fixedBlocks (512));
+    moved->reset();
+    const Stereo a = render (*moved, loop, constantSettings (after), fixedBlocks (512));
+
+    auto steady = preparedEngine();
+    render (*steady, loop, constantSettings (after), fixedBlocks (512));
+    steady->reset();
+    const Stereo b = render (*steady, loop, constantSettings (after), fixedBlocks (512));
+
+    EXPECT_TRUE (sameBits (a.left, b.left));
+    EXPECT_TRUE (sameBits (a.right, b.right));
+}
+
 TEST (CorvelleEngineOutput, BypassGivesTheRawInputDelayedByTheLatency)
 {
     struct Case { float inputDb; float peakDb; int channels; };
@@ -421,6 +450,33 @@ TEST (CorvelleEngineLayers, PunchZeroIsTheSignalWithoutPoint)
     const Stereo c = render (*lifted, loop, constantSettings (s), fixedBlocks (512));
     EXPECT_FALSE (sameBits (a.left, c.left));
     EXPECT_GT (lifted->meterPunchDb.load(), 0.5f);
+}
+
+// Without the snare effect only the SNAP layer goes: the render equals one whose
+// SNAP layer never sounds (LAYERS Kick Only finds no snares), and with LAYERS
+// Auto the SNAP meter stays at its floor while THUMP still plays.
+TEST (CorvelleEngineLayers, WithoutTheSnareEffectOnlyTheSnapLayerGoesSilent)
+{
+    const Stereo loop = drumLoop (rate48, 3.0, -6.0f);
+    ASSERT_GT (loop.size(), 0u);
+    CorvelleSettings s;
+    s.snap = 1.0f;
+    s.layers = 1;
+
+    const Stereo withSnare = renderFresh (loop, constantSettings (s), fixedBlocks (512));
+    CorvelleEngine missing;
+    Access::dropSnareEffect (missing);
+    missing.prepare (rate48, 512, 2);
+    const Stereo without = render (missing, loop, constantSettings (s), fixedBlocks (512));
+    EXPECT_TRUE (sameBits (withSnare.left, without.left));
+    EXPECT_TRUE (sameBits (withSnare.right, without.right));
+
+    s.layers = 0;
+    missing.reset();
+    const Stereo autoLayers = render (missing, loop, constantSettings (s), fixedBlocks (512));
+    EXPECT_EQ (missing.meterSnapDb.load(), -100.0f);
+    EXPECT_GT (missing.meterThumpDb.load(), -60.0f);
+    EXPECT_TRUE (std::all_of (autoLayers.left.begin(), autoLayers.left.end(), [] (float x) { return std::isfinite (x); }));
 }
 
 TEST (CorvelleEngineLevel, SteadyLoopKeepsItsLoudnessAndOutputGainAddsOnTop)
