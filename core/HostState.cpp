@@ -108,8 +108,10 @@ void KOLTProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // A project file is outside text: it passes the XML guard before it is parsed.
+    // The tag is compared exactly: the framework's tag test ignores case, and a
+    // restored tree of another spelling would become the parameter state's type.
     const auto xml = kolt::xmlFromHostState (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType().toString()))
+    if (xml == nullptr || xml->getTagName() != parameterState.state.getType().toString())
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);

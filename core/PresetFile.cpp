@@ -113,7 +113,8 @@ Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
 
     const auto fileProduct = xml->getStringAttribute ("product");
 
-    if (! xml->hasTagName (productId) || ! (fileProduct.isEmpty() || fileProduct == productId))
+    // Tags are compared exactly; the framework's tag test ignores case.
+    if (xml->getTagName() != productId || ! (fileProduct.isEmpty() || fileProduct == productId))
     {
         const auto named = xml->hasAttribute ("productName") ? xml->getStringAttribute ("productName")
                                                              : fileProduct;

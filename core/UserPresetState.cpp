@@ -41,7 +41,8 @@ std::unique_ptr<juce::XmlElement> KOLTProcessor::userPresetXml()
 
 bool KOLTProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce::String& name)
 {
-    if (! xml.hasTagName (parameterState.state.getType()))
+    // Exactly this tag; the framework's tag test would let "corvelle" through.
+    if (xml.getTagName() != parameterState.state.getType().toString())
         return false;
 
     const auto tree = juce::ValueTree::fromXml (xml);

@@ -144,6 +144,16 @@ TEST_F (HostStateTest, ForeignBrokenAndTruncatedStatesChangeNothing)
     foreign.createNewChildElement ("PARAM")->setAttribute ("id", "thump");
     cases.emplace_back ("another plug-in's state", wrap (foreign));
 
+    // The root tag is compared exactly, not ignoring case.
+    for (const char* tag : { "corvelle", "CORVELLE" })
+    {
+        auto respelled = xmlOf (valid);
+        ASSERT_NE (respelled, nullptr);
+        respelled->setTagName (tag);
+        respelled->setAttribute ("program", 3);
+        cases.emplace_back (juce::String ("root tag ") + tag, wrap (*respelled));
+    }
+
     const char garbage[] = "this is not a plug-in state at all, just bytes";
     cases.emplace_back ("garbage", juce::MemoryBlock (garbage, sizeof garbage));
     cases.emplace_back ("empty", juce::MemoryBlock());

@@ -289,6 +289,8 @@ TEST_F (UserPresetTest, RefusedFilesSayWhyAndChangeNothing)
           " is not a " + product + " preset, so it was not loaded." },
         { "OtherRoot.corvellepreset", "<Strip><PARAM id=\"thump\" value=\"0.6\"/></Strip>",
           " is not a " + product + " preset, so it was not loaded." },
+        { "LowerCaseRoot.corvellepreset", "<corvelle><PARAM id=\"thump\" value=\"0.6\"/></corvelle>",
+          " is not a " + product + " preset, so it was not loaded." },
         { "OtherRootNamed.corvellepreset",
           "<Strip productName=\"Strip Pro\"><PARAM id=\"thump\" value=\"0.6\"/></Strip>",
           " is a preset for Strip Pro, so it was not loaded." },
@@ -344,6 +346,16 @@ TEST_F (UserPresetTest, RefusedFilesSayWhyAndChangeNothing)
         EXPECT_EQ (p.getCurrentProgram(), 4) << c.name;
         EXPECT_EQ (p.userPresetName.get(), "Before") << c.name;
     }
+
+    // The processor itself refuses a document whose root tag differs only in case.
+    juce::XmlElement respelled ("CORVELLE");
+    auto* entry = respelled.createNewChildElement ("PARAM");
+    entry->setAttribute ("id", "thump");
+    entry->setAttribute ("value", 0.1);
+    EXPECT_FALSE (p.loadUserPresetState (respelled, "Respelled"));
+    EXPECT_EQ (plainValues (p), values);
+    EXPECT_EQ (p.undoHistory.stacks.undo.size(), steps);
+    EXPECT_EQ (p.userPresetName.get(), "Before");
 
     EXPECT_EQ (counter.programChanges, 0);
     p.removeListener (&counter);
