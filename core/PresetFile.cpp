@@ -124,9 +124,9 @@ Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
 
     bool anySetting = false;
 
-    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    for (auto* param : xml->getChildIterator())
     {
-        if (param->getStringAttribute ("id").isNotEmpty()
+        if (param->getTagName() == "PARAM" && param->getStringAttribute ("id").isNotEmpty()
             && settingValue (param->getStringAttribute ("value")).has_value())
         {
             anySetting = true;

@@ -300,6 +300,7 @@ TEST_F (UserPresetTest, RefusedFilesSayWhyAndChangeNothing)
           presetWith ("<PARAM id=\"thump\" value=\"nan\"/><PARAM id=\"snap\" value=\"inf\"/>"
                       "<PARAM id=\"mix\" value=\"1e999\"/><PARAM id=\"tune\" value=\"-\"/>"),
           noSettings },
+        { "LowerCaseParams.corvellepreset", presetWith ("<param id=\"thump\" value=\"0.6\"/>"), noSettings },
         { "NoId.corvellepreset", presetWith ("<PARAM value=\"0.5\"/><PARAM id=\"\" value=\"0.5\"/>"), noSettings },
         { "NoParams.corvellepreset", "<Corvelle product=\"Corvelle\"/>", noSettings },
     };
