@@ -35,7 +35,10 @@ std::unique_ptr<juce::XmlElement> KOLTProcessor::userPresetXml()
 {
     auto tree = parameterState.copyState();
     tree.setProperty ("program", currentProgram.load(), nullptr);
-    tree.removeChild (tree.getChildWithName (midiMappingsTag), nullptr);
+    // Every copy: a restored project may hold more than one.
+    for (auto list = tree.getChildWithName (midiMappingsTag); list.isValid(); list = tree.getChildWithName (midiMappingsTag))
+        tree.removeChild (list, nullptr);
+
     return tree.createXml();
 }
 

@@ -122,6 +122,16 @@ TEST_F (UserPresetTest, SaveThenLoadCarriesEverySettingAndTheName)
     EXPECT_EQ (xml->getNumChildElements(), 11);
     EXPECT_EQ (xml->getChildByName ("MIDI_MAPPINGS"), nullptr);
 
+    // A restored project may hold the mapping list twice; neither copy reaches a preset.
+    {
+        const juce::ValueTree second ("MIDI_MAPPINGS");
+        source.parameterState.state.appendChild (second, nullptr);
+        const auto document = source.userPresetXml();
+        ASSERT_NE (document, nullptr);
+        EXPECT_EQ (document->getChildByName ("MIDI_MAPPINGS"), nullptr);
+        source.parameterState.state.removeChild (second, nullptr);
+    }
+
     for (auto* param : xml->getChildIterator())
     {
         EXPECT_EQ (param->getTagName(), "PARAM");
