@@ -52,6 +52,58 @@ struct PresetApplyTest : ::testing::Test
     }
 };
 
+TEST_F (PresetApplyTest, EveryFactoryPresetByNameAndValue)
+{
+    // What each program sounds like, written out independently of the table: a slip
+    // in a name or a value changes what a saved session recalls.
+    struct Expected { const char* name; float thump, snap, punch, tune, type; };
+    const Expected expected[] = {
+        { "Hit Harder",                 0.35f, 0.30f, 0.25f, 50.0f,  1.0f },
+        { "Snare / Industrial Noise",   0.20f, 0.70f, 0.25f, 50.0f,  2.0f },
+        { "Kick / Knock Kick",          0.55f, 0.30f, 0.40f, 50.0f,  1.0f },
+        { "Kit / Live Kit Lift",        0.20f, 0.25f, 0.30f, 50.0f,  0.0f },
+        { "Kick / Trap Sub Under",      0.70f, 0.30f, 0.25f, 49.0f,  1.0f },
+        { "Snare / Snap Only",          0.00f, 0.50f, 0.25f, 50.0f,  1.0f },
+        { "Kick / Sub Only",            0.60f, 0.00f, 0.00f, 50.0f,  1.0f },
+        { "Kit / Punch Only",           0.00f, 0.00f, 0.60f, 50.0f,  1.0f },
+        { "Kit / Boom Bap Weight",      0.45f, 0.35f, 0.30f, 55.0f,  1.0f },
+        { "Kick / House Kick Sub",      0.45f, 0.15f, 0.25f, 55.0f,  2.0f },
+        { "Kit / Rock Kit Punch",       0.25f, 0.20f, 0.50f, 50.0f,  0.0f },
+        { "Kit / Loop Polish",          0.25f, 0.20f, 0.35f, 50.0f,  1.0f },
+        { "Kick / Low 808 Under",       0.60f, 0.30f, 0.25f, 43.65f, 1.0f },
+        { "Snare / Bright Snare Wires", 0.15f, 0.55f, 0.25f, 50.0f,  0.0f },
+    };
+
+    const auto& presets = KOLTPresets::all();
+    ASSERT_EQ (presets.size(), std::size (expected));
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& e = expected[i];
+        SCOPED_TRACE (e.name);
+        EXPECT_STREQ (presets[i].name, e.name);
+
+        // From settings far from every preset, so each value is really written.
+        for (const char* id : { "thump", "snap", "punch", "mix" })
+            setPlain (id, 0.9f);
+        setPlain ("tune", 75.0f);
+        setPlain ("type", 2.0f);
+        setPlain ("input", 9.0f);
+        setPlain ("output", -9.0f);
+
+        KOLTPresets::apply (presets[i], processor.state);
+
+        EXPECT_NEAR (processor.plain ("thump"), e.thump, 1.0e-5f);
+        EXPECT_NEAR (processor.plain ("snap"), e.snap, 1.0e-5f);
+        EXPECT_NEAR (processor.plain ("punch"), e.punch, 1.0e-5f);
+        EXPECT_NEAR (processor.plain ("tune"), e.tune, 1.0e-4f);
+        EXPECT_EQ (processor.plain ("type"), e.type);
+        EXPECT_EQ (processor.plain ("mix"), 1.0f);
+        EXPECT_EQ (processor.plain ("input"), 0.0f);
+        EXPECT_EQ (processor.plain ("output"), 0.0f);
+    }
+}
+
 TEST_F (PresetApplyTest, UnnamedParametersReturnToDefaultsAndTrackParametersStay)
 {
     setPlain ("mix", 0.5f);
