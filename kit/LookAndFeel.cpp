@@ -245,7 +245,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     if (shortcutKeyText.isNotEmpty())
     {
         g.setFont (fonts.get (false, 13.0f * s, 0.0f));
-        g.setColour (c.withMultipliedAlpha (0.7f));
+        g.setColour (c.withAlpha (0.7f));
         g.drawText (shortcutKeyText,
                     juce::Rectangle<float> (t.getX() + 6.0f * s, r.getY(), jmax (0.0f, t.getWidth() - 12.0f * s),
                                             r.getHeight()),

@@ -291,6 +291,37 @@ TEST_F (KitLookAndFeel, MenuItemFillTextAndTickFollowItsState)
     }
 }
 
+TEST_F (KitLookAndFeel, MenuShortcutIsSmallerAtTheRightAtSeventyPercent)
+{
+    const struct
+    {
+        const char* what;
+        bool active, highlighted;
+        Colour ink;
+    } cases[] = {
+        { "plain", true, false, p.text.withAlpha (0.7f) },
+        { "highlighted", true, true, p.textOnLight.withAlpha (0.7f) },
+        { "inactive: the dim text's colour at 0.7, not its alpha scaled again", false, false, p.textDim.withAlpha (0.7f) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto glyphs = glyphsOf (220, 28, [&] (juce::Graphics& g)
+                                      { lf->drawPopupMenuItem (g, { 0, 0, 220, 28 }, false, c.active, c.highlighted,
+                                                               false, false, "Undo", "Ctrl+Z", nullptr, nullptr); });
+        ASSERT_EQ (glyphs.size(), 10u);
+        for (size_t i = 4; i < glyphs.size(); ++i)
+        {
+            EXPECT_EQ (glyphs[i].font.getTypefacePtr(), fonts.regular);
+            EXPECT_FLOAT_EQ (glyphs[i].font.getHeight(), 13.0f);
+            EXPECT_EQ (glyphs[i].colour, c.ink) << glyphs[i].colour.toDisplayString (true);
+        }
+        // Right-aligned in the text area less 6 at each side: it ends at 211.
+        const float width = juce::Font (fonts.regular).withHeight (13.0f).getStringWidthFloat ("Ctrl+Z");
+        EXPECT_NEAR (glyphs[4].position.x, 211.0f - width, 1.0f);
+    }
+}
+
 TEST_F (KitLookAndFeel, MenuItemAtOneAndAHalf)
 {
     lf->scale = 1.5f;
