@@ -10,6 +10,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:?usage: run.sh <build folder> [seconds]}"
 seconds="${2:-60}"
 jobs="${CORVELLE_FUZZ_JOBS:-4}"
+# A fixed seed keeps the suite repeatable; set CORVELLE_FUZZ_SEED=0 for a fresh one.
+seed="${CORVELLE_FUZZ_SEED:-1}"
 
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros"
 # The framework's modules compile the same in any build folder: let ccache reuse
@@ -29,6 +31,6 @@ ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "$build/corvelle_fuzz_seeds" "$build
 echo "fuzz: $(ls "$build/seeds" | wc -l) seeds, running for ${seconds}s"
 
 "$build/corvelle_fuzz_presets" \
-  -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=16384 \
+  -seed="$seed" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=16384 \
   -dict="$here/presets.dict" -print_final_stats=1 -artifact_prefix="$build/artifacts/" \
   "$build/corpus" "$build/seeds"
