@@ -47,10 +47,15 @@ function(corvelle_warnings target)
 endfunction()
 
 # A static library of our own sources over the JUCE API. The caller adds sources
-# and further links; the JUCE objects come from corvelle_juce or the plug-in.
+# and further links. The JUCE objects come from corvelle_juce, linked after the
+# library wherever it is used, unless the program being linked compiles its own
+# module copy (the plug-in, the VST3 host test): such a target sets the property
+# CORVELLE_OWN_JUCE.
 function(corvelle_add_library name)
   add_library(${name} STATIC ${ARGN})
-  target_link_libraries(${name} PUBLIC corvelle_juce_api)
+  target_link_libraries(${name}
+    PUBLIC corvelle_juce_api
+    INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:CORVELLE_OWN_JUCE>>>:corvelle_juce>)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   corvelle_warnings(${name})

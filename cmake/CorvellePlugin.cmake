@@ -39,6 +39,10 @@ juce_add_plugin(GrovaneCorvelle
 # The plug-in compiles its own copy of the modules; the same definitions as the
 # shared copy keep it in agreement with our libraries' objects.
 target_compile_definitions(GrovaneCorvelle PUBLIC ${CORVELLE_JUCE_DEFINITIONS})
+set_target_properties(GrovaneCorvelle PROPERTIES CORVELLE_OWN_JUCE ON)
+foreach(format IN LISTS corvelle_formats)
+  set_target_properties(GrovaneCorvelle_${format} PROPERTIES CORVELLE_OWN_JUCE ON)
+endforeach()
 
 # Our libraries in the plug-in; a library added to the plug-in goes into this list.
 set(CORVELLE_PLUGIN_LIBRARIES corvelle_core corvelle_engine corvelle_analysis corvelle_layerfx)
