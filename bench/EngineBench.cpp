@@ -73,7 +73,7 @@ void engineBlocks (benchmark::State& state, double rate)
     state.counters["worst_at"] = static_cast<double> (worstAt);
     state.counters["budget_us"] = 1.0e6 * block / rate;  // real time for one block
 }
-} // namespace
+}  // namespace
 
 BENCHMARK_CAPTURE (engineBlocks, rate48k, 48000.0)->Arg (32)->Arg (512)->Arg (2048)->UseManualTime()->MinTime (2.0);
 BENCHMARK_CAPTURE (engineBlocks, rate96k, 96000.0)->Arg (512)->UseManualTime()->MinTime (2.0);

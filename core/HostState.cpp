@@ -57,7 +57,7 @@ bool isWholeWrapper (const void* data, int sizeInBytes)
     const auto declared = (juce::int64) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     return declared > 0 && declared <= (juce::int64) sizeInBytes - 8;
 }
-} // namespace
+}  // namespace
 
 //==============================================================================
 void KOLTProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -57,7 +57,7 @@ bool readWholeNumber (const juce::var& v, int& out)
     out = text.getIntValue();
     return true;
 }
-} // namespace
+}  // namespace
 
 MidiLearnManager::MidiLearnManager (juce::AudioProcessorValueTreeState& state_)
     : parameterState (state_)
@@ -243,8 +243,7 @@ void MidiLearnManager::completeLearn (const juce::String& paramID)
     const auto cc = learnedCC;
     const auto channel = learnedChannel;
 
-    mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
-                                    [&] (const Mapping& m)
+    mappings.erase (std::remove_if (mappings.begin(), mappings.end(), [&] (const Mapping& m)
                                     { return (m.cc == cc && m.channel == channel) || m.paramID == paramID; }),
                     mappings.end());
 
@@ -265,8 +264,8 @@ void MidiLearnManager::removeMapping (const juce::String& paramID)
 {
     const auto before = mappings.size();
 
-    mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
-                                    [&] (const Mapping& m) { return m.paramID == paramID; }),
+    mappings.erase (std::remove_if (mappings.begin(), mappings.end(), [&] (const Mapping& m)
+                                    { return m.paramID == paramID; }),
                     mappings.end());
 
     if (mappings.size() == before)
@@ -366,8 +365,7 @@ void MidiLearnManager::restoreFromState()
         }
 
         const auto before = mappings.size();
-        mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
-                                        [&] (const Mapping& e)
+        mappings.erase (std::remove_if (mappings.begin(), mappings.end(), [&] (const Mapping& e)
                                         { return (e.cc == m.cc && e.channel == m.channel) || e.paramID == m.paramID; }),
                         mappings.end());
         dropped = dropped || mappings.size() != before;

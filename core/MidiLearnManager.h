@@ -19,7 +19,7 @@ class MidiLearnManager : public juce::Timer
 public:
     struct Mapping
     {
-        int cc = -1;       // controller number, 0..127
+        int cc = -1;  // controller number, 0..127
         int channel = -1;  // MIDI channel, 1..16
         juce::String paramID;
     };
@@ -29,7 +29,7 @@ public:
         Idle = 0,
         Learning = 1,  // waiting for a controller message
         Captured = 2,  // a controller was caught; the editor completes or cancels
-        Done = 3       // a mapping was made
+        Done = 3  // a mapping was made
     };
 
     static constexpr int numChannels = 16;
@@ -91,7 +91,7 @@ private:
     std::vector<juce::RangedAudioParameter*> indexed;
     std::unique_ptr<std::atomic<std::uint64_t>[]> newest;
     std::vector<std::uint32_t> producerSequence;  // audio thread only
-    std::vector<std::uint32_t> appliedSequence;   // message thread only
+    std::vector<std::uint32_t> appliedSequence;  // message thread only
 
     JUCE_DECLARE_NON_COPYABLE (MidiLearnManager)
 };

@@ -15,8 +15,10 @@ juce::AudioParameterFloatAttributes percent()
 {
     return juce::AudioParameterFloatAttributes()
         .withLabel ("%")
-        .withStringFromValueFunction ([] (float value, int) { return juce::String (juce::roundToInt (value * 100.0f)) + " %"; })
-        .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue() / 100.0f; });
+        .withStringFromValueFunction ([] (float value, int)
+                                      { return juce::String (juce::roundToInt (value * 100.0f)) + " %"; })
+        .withValueFromStringFunction ([] (const juce::String& text)
+                                      { return text.getFloatValue() / 100.0f; });
 }
 
 juce::AudioParameterFloatAttributes tuneAttr()
@@ -25,27 +27,26 @@ juce::AudioParameterFloatAttributes tuneAttr()
         .withLabel ("Hz")
         .withStringFromValueFunction ([] (float value, int)
                                       { return juce::String (juce::roundToInt (value)) + " Hz (" + noteName (value) + ")"; })
-        .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue(); });
+        .withValueFromStringFunction ([] (const juce::String& text)
+                                      { return text.getFloatValue(); });
 }
 
 juce::AudioParameterFloatAttributes decibels()
 {
     return juce::AudioParameterFloatAttributes()
         .withLabel ("dB")
-        .withStringFromValueFunction ([] (float value, int) { return oneDecimalDb (value, " dB"); })
-        .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue(); });
+        .withStringFromValueFunction ([] (float value, int)
+                                      { return oneDecimalDb (value, " dB"); })
+        .withValueFromStringFunction ([] (const juce::String& text)
+                                      { return text.getFloatValue(); });
 }
 
-std::unique_ptr<juce::AudioParameterFloat> floatParameter (const char* id, const char* name, float start, float end,
-                                                           float skew, float defaultValue,
-                                                           const juce::AudioParameterFloatAttributes& attributes)
+std::unique_ptr<juce::AudioParameterFloat> floatParameter (const char* id, const char* name, float start, float end, float skew, float defaultValue, const juce::AudioParameterFloatAttributes& attributes)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                        juce::NormalisableRange<float> (start, end, 0.0f, skew, false),
-                                                        defaultValue, attributes);
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (start, end, 0.0f, skew, false), defaultValue, attributes);
 }
 
-} // namespace
+}  // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
@@ -56,10 +57,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                 floatParameter (ID::snap, "Snap", 0.0f, 1.0f, 1.0f, voicing::defaultSnap, percent()),
                 floatParameter (ID::punch, "Punch", 0.0f, 1.0f, 1.0f, voicing::defaultPunch, percent()),
                 floatParameter (ID::tune, "Tune", 40.0f, 80.0f, tuneSkew, voicing::defaultTuneHz, tuneAttr()),
-                std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ID::type, 1 }, "Type",
-                                                              juce::StringArray { "Acoustic", "Hip-Hop", "Electronic" }, 1),
-                std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ID::layers, 1 }, "Layers",
-                                                              juce::StringArray { "Auto", "Kick Only", "Snare Only" }, 0),
+                std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ID::type, 1 }, "Type", juce::StringArray { "Acoustic", "Hip-Hop", "Electronic" }, 1),
+                std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ID::layers, 1 }, "Layers", juce::StringArray { "Auto", "Kick Only", "Snare Only" }, 0),
                 std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ID::layerSolo, 1 }, "Layer Solo", false),
                 floatParameter (ID::mix, "Mix", 0.0f, 1.0f, 1.0f, voicing::defaultMix, percent()),
                 floatParameter (ID::input, "Input", -24.0f, 24.0f, 1.0f, 0.0f, decibels()),
@@ -111,10 +110,14 @@ juce::String dbText (float value)
 
 juce::String thumpMeaning (float value)
 {
-    if (value < 0.005f) return "OFF";
-    if (value < 0.25f)  return "LIGHT";
-    if (value < 0.55f)  return "FULL";
-    if (value < 0.8f)   return "HEAVY";
+    if (value < 0.005f)
+        return "OFF";
+    if (value < 0.25f)
+        return "LIGHT";
+    if (value < 0.55f)
+        return "FULL";
+    if (value < 0.8f)
+        return "HEAVY";
     return "HUGE";
 }
 
@@ -126,4 +129,4 @@ juce::String snapMeaning (float value)
     return juce::String (juce::roundToInt (juce::jlimit (0.0f, 1.0f, value) * 80.0f + 40.0f)) + " MS";
 }
 
-} // namespace KOLTParams
+}  // namespace KOLTParams

@@ -24,15 +24,24 @@ inline constexpr const char* mix = "mix";
 inline constexpr const char* input = "input";
 inline constexpr const char* output = "output";
 inline constexpr const char* bypass = "bypass";
-} // namespace ID
+}  // namespace ID
 
 inline constexpr int numParameters = 11;
 
 // The IDs in layout order, which is the order of the processor's parameters and
 // of the values in every snapshot.
 inline constexpr std::array<const char*, numParameters> allIDs {
-    ID::thump, ID::snap, ID::punch, ID::tune, ID::type, ID::layers,
-    ID::layerSolo, ID::mix, ID::input, ID::output, ID::bypass
+    ID::thump,
+    ID::snap,
+    ID::punch,
+    ID::tune,
+    ID::type,
+    ID::layers,
+    ID::layerSolo,
+    ID::mix,
+    ID::input,
+    ID::output,
+    ID::bypass
 };
 
 // Puts the middle of the TUNE control at the geometric middle of 40 and 80 Hz.
@@ -41,12 +50,12 @@ inline constexpr float tuneSkew = 0.78651816f;
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
 // Text helpers; stateless, callable from any thread.
-juce::String percentText (float value);                       // 0.35 -> "35 %"
-juce::String hzText (float value);                            // 50 -> "50 HZ"
-juce::String noteName (float frequency);                      // 55 -> "A1"
-juce::String oneDecimalDb (float value, const juce::String& suffix); // 3.46 -> "+3.5<suffix>"
-juce::String dbText (float value);                            // 3.46 -> "+3.5 DB"
-juce::String thumpMeaning (float value);                      // "OFF", "LIGHT", "FULL", "HEAVY", "HUGE"
-juce::String snapMeaning (float value);                       // "OFF" or the burst length, "64 MS"
+juce::String percentText (float value);  // 0.35 -> "35 %"
+juce::String hzText (float value);  // 50 -> "50 HZ"
+juce::String noteName (float frequency);  // 55 -> "A1"
+juce::String oneDecimalDb (float value, const juce::String& suffix);  // 3.46 -> "+3.5<suffix>"
+juce::String dbText (float value);  // 3.46 -> "+3.5 DB"
+juce::String thumpMeaning (float value);  // "OFF", "LIGHT", "FULL", "HEAVY", "HUGE"
+juce::String snapMeaning (float value);  // "OFF" or the burst length, "64 MS"
 
-} // namespace KOLTParams
+}  // namespace KOLTParams

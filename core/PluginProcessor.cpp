@@ -10,8 +10,17 @@ const juce::String productName ("Grovane Corvelle Effect");
 // How rawValues are indexed: the layout order.
 enum RawIndex
 {
-    rawThump, rawSnap, rawPunch, rawTune, rawType, rawLayers,
-    rawLayerSolo, rawMix, rawInput, rawOutput, rawBypass
+    rawThump,
+    rawSnap,
+    rawPunch,
+    rawTune,
+    rawType,
+    rawLayers,
+    rawLayerSolo,
+    rawMix,
+    rawInput,
+    rawOutput,
+    rawBypass
 };
 
 bool isFactoryProgram (int index)
@@ -19,7 +28,7 @@ bool isFactoryProgram (int index)
     return (unsigned) index < (unsigned) KOLTPresets::all().size();
 }
 
-} // namespace
+}  // namespace
 
 KOLTProcessor::KOLTProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -38,8 +47,10 @@ KOLTProcessor::KOLTProcessor()
     // 10 ms at 48 kHz until the first prepareToPlay reports the real figure.
     setLatencySamples (480);
 
-    undoHistory.getTag = [this] { return presetTag(); };
-    undoHistory.applyTag = [this] (const juce::String& tag) { applyPresetTag (tag); };
+    undoHistory.getTag = [this]
+    { return presetTag(); };
+    undoHistory.applyTag = [this] (const juce::String& tag)
+    { applyPresetTag (tag); };
 }
 
 KOLTProcessor::~KOLTProcessor() = default;

@@ -17,7 +17,11 @@
 class KOLTProcessor : public juce::AudioProcessor
 {
 public:
-    enum class Slot { A = 0, B = 1 };
+    enum class Slot
+    {
+        A = 0,
+        B = 1
+    };
 
     // The name of the user preset last saved or loaded. A host may change programs
     // from a thread of its own while the message thread reads or sets the name, so

@@ -7,18 +7,18 @@ namespace KOLTPresetFile
 {
 namespace
 {
-    juce::String quotedName (const juce::File& file)
-    {
-        return "\"" + file.getFileName() + "\"";
-    }
+juce::String quotedName (const juce::File& file)
+{
+    return "\"" + file.getFileName() + "\"";
+}
 
-    Result failed (Result result, const juce::String& afterName)
-    {
-        result.ok = false;
-        result.message = quotedName (result.file) + afterName;
-        return result;
-    }
-} // namespace
+Result failed (Result result, const juce::String& afterName)
+{
+    result.ok = false;
+    result.message = quotedName (result.file) + afterName;
+    return result;
+}
+}  // namespace
 
 juce::File defaultFolder()
 {
@@ -84,8 +84,7 @@ Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
     const juce::String product (productName);
 
     if (! hasPresetExtension (file))
-        return failed (result, " is not a " + product + " preset. " + product + " presets end in "
-                                   + extension + ".");
+        return failed (result, " is not a " + product + " preset. " + product + " presets end in " + extension + ".");
 
     if (! file.existsAsFile())
         return failed (result, " could not be found.");
@@ -93,8 +92,7 @@ Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
     const auto size = file.getSize();
 
     if (size <= 0 || size > maxFileBytes)
-        return failed (result, juce::String (" is ") + (size <= 0 ? "empty" : "too large to be a preset")
-                                   + ", so it was not loaded.");
+        return failed (result, juce::String (" is ") + (size <= 0 ? "empty" : "too large to be a preset") + ", so it was not loaded.");
 
     const auto text = file.loadFileAsString();
     const juce::String damaged (" is damaged or incomplete, so it was not loaded.");
@@ -118,8 +116,7 @@ Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
     {
         const auto named = xml->hasAttribute ("productName") ? xml->getStringAttribute ("productName")
                                                              : fileProduct;
-        return failed (result, " is " + (named.isEmpty() ? "not a " + product + " preset" : "a preset for " + named)
-                                   + ", so it was not loaded.");
+        return failed (result, " is " + (named.isEmpty() ? "not a " + product + " preset" : "a preset for " + named) + ", so it was not loaded.");
     }
 
     bool anySetting = false;

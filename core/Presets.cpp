@@ -88,4 +88,4 @@ void apply (const Preset& preset, juce::AudioProcessorValueTreeState& state)
     }
 }
 
-} // namespace KOLTPresets
+}  // namespace KOLTPresets

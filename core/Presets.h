@@ -33,4 +33,4 @@ const std::vector<int>& menuOrder();
 // already holds its target value gets no gesture and no host notification.
 void apply (const Preset& preset, juce::AudioProcessorValueTreeState& state);
 
-} // namespace KOLTPresets
+}  // namespace KOLTPresets

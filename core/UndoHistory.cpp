@@ -176,4 +176,4 @@ void UndoHistory::parameterGestureChanged (int parameterIndex, bool gestureIsSta
     checkpoint();
 }
 
-} // namespace kolt
+}  // namespace kolt

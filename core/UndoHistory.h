@@ -37,7 +37,7 @@ public:
     {
         std::vector<Snapshot> undo;  // oldest first
         std::vector<Snapshot> redo;  // the next one to redo is the last
-        Snapshot baseline;           // last state stored or restored by the history
+        Snapshot baseline;  // last state stored or restored by the history
 
         Stacks() = default;
         Stacks (Stacks&&) = default;
@@ -90,4 +90,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (UndoHistory)
 };
 
-} // namespace kolt
+}  // namespace kolt

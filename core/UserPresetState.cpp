@@ -29,7 +29,7 @@ std::optional<double> storedValue (const juce::ValueTree& tree, const juce::Stri
 
     return std::nullopt;
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<juce::XmlElement> KOLTProcessor::userPresetXml()
 {
@@ -156,4 +156,4 @@ Result load (KOLTProcessor& processor, const juce::File& file)
 
     return result;
 }
-} // namespace KOLTPresetFile
+}  // namespace KOLTPresetFile

@@ -8,30 +8,30 @@ namespace kolt
 {
 namespace
 {
-    using Pointer = juce::String::CharPointerType;
+using Pointer = juce::String::CharPointerType;
 
-    bool startsWith (Pointer p, const char* prefix)
+bool startsWith (Pointer p, const char* prefix)
+{
+    return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
+}
+
+// Moves p past the next occurrence of end; false when there is none.
+bool skipPast (Pointer& p, const char* end)
+{
+    const auto length = (int) std::strlen (end);
+
+    for (; ! p.isEmpty(); ++p)
     {
-        return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
-    }
-
-    // Moves p past the next occurrence of end; false when there is none.
-    bool skipPast (Pointer& p, const char* end)
-    {
-        const auto length = (int) std::strlen (end);
-
-        for (; ! p.isEmpty(); ++p)
+        if (startsWith (p, end))
         {
-            if (startsWith (p, end))
-            {
-                p += length;
-                return true;
-            }
+            p += length;
+            return true;
         }
-
-        return false;
     }
-} // namespace
+
+    return false;
+}
+}  // namespace
 
 bool isSafeToParse (const juce::String& text)
 {
@@ -99,4 +99,4 @@ std::unique_ptr<juce::XmlElement> xmlFromHostState (const void* data, int sizeIn
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 }
-} // namespace kolt
+}  // namespace kolt

@@ -26,4 +26,4 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
 
 // juce::AudioProcessor::getXmlFromBinary behind the guard.
 std::unique_ptr<juce::XmlElement> xmlFromHostState (const void* data, int sizeInBytes);
-} // namespace kolt
+}  // namespace kolt

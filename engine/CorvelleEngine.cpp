@@ -65,7 +65,7 @@ float pitchAt (float drop, float finish, double rate) noexcept
     kolt::voicing::orbitLookup (drop, finish, rate, hz, peak);
     return hz;
 }
-} // namespace
+}  // namespace
 
 CorvelleEngine::CorvelleEngine()
 {
@@ -108,7 +108,8 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
     dryDelay.setMaximumDelayInSamples (std::max (1, latencySamples + 1));
     dryDelay.setDelay (static_cast<float> (latencySamples));
 
-    const auto setUp = [] (LRFilter& filter, LR type, float hz, const juce::dsp::ProcessSpec& spec) {
+    const auto setUp = [] (LRFilter& filter, LR type, float hz, const juce::dsp::ProcessSpec& spec)
+    {
         filter.setType (type);
         filter.setCutoffFrequency (hz);
         filter.prepare (spec);
@@ -123,15 +124,19 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
 
     subHighPass.coefficients = IIRCoefficients::makeHighPass (sampleRate, 25.0f);
     subHighPass.prepare (mono);
-    const auto shelfCoefficients = IIRCoefficients::makeHighShelf (sampleRate, std::min (0.4f * rate, 10000.0f),
-                                                                  0.707f, 1.1220185f);
+    const auto shelfCoefficients = IIRCoefficients::makeHighShelf (sampleRate, std::min (0.4f * rate, 10000.0f), 0.707f, 1.1220185f);
     for (auto& filter : shelf)
     {
         filter.coefficients = shelfCoefficients;
         filter.prepare (mono);
     }
 
-    const struct { SV type; float hz; float resonance; } bands[3] = {
+    const struct
+    {
+        SV type;
+        float hz;
+        float resonance;
+    } bands[3] = {
         { SV::bandpass, std::min (0.45f * rate, 5000.0f), 0.7f },
         { SV::bandpass, std::min (0.45f * rate, 2200.0f), 0.8f },
         { SV::highpass, std::min (0.45f * rate, 1000.0f), 0.707f },
@@ -344,8 +349,8 @@ void CorvelleEngine::setTargets (const CorvelleSettings& s)
     namespace v = kolt::voicing;
     const int t = s.type;
     const float trim = v::trimDb (v::thumpTrimDb[t], settings.thump)
-                     + v::trimDb (v::snapTrimDb[t], settings.snap)
-                     + v::trimDb (v::punchTrimDb, settings.punch);
+                       + v::trimDb (v::snapTrimDb[t], settings.snap)
+                       + v::trimDb (v::punchTrimDb, settings.punch);
 
     const std::pair<LinearRamp*, float> targets[] = {
         { &mixRamp, std::clamp (s.mix, 0.0f, 1.0f) },
@@ -400,7 +405,8 @@ void CorvelleEngine::onGrid()
     {
         const float tune = settings.tuneHz;
         const float drop = std::clamp (kolt::voicing::orbitDrop[settings.type] - 0.1f * (settings.thump - 0.35f),
-                                       0.3f, 0.95f);
+                                       0.3f,
+                                       0.95f);
         if (drop != lastDrop || tune != lastTuneHz)
         {
             // Finish sets the sub's pitch; find the one whose measured pitch is TUNE.
@@ -427,7 +433,7 @@ void CorvelleEngine::onGrid()
                 finish = (lo + hi) / 2.0f;
             }
             lastTuneHz = tune;
-            kickFx->setParameter (0, drop);    // Drop
+            kickFx->setParameter (0, drop);  // Drop
             kickFx->setParameter (3, finish);  // Finish
             lastDrop = drop;
             lastFinish = finish;
@@ -483,8 +489,8 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
                     const auto window = std::max<long> (1, static_cast<long> (inFollower.totalFrames * 1000.0 / sampleRate));
                     double loudness = -std::numeric_limits<double>::infinity();
                     const int status = window < 400
-                                         ? ebur128_loudness_window (inFollower.state, static_cast<unsigned long> (window), &loudness)
-                                         : ebur128_loudness_momentary (inFollower.state, &loudness);
+                                           ? ebur128_loudness_window (inFollower.state, static_cast<unsigned long> (window), &loudness)
+                                           : ebur128_loudness_momentary (inFollower.state, &loudness);
                     if (status == EBUR128_SUCCESS && std::isfinite (loudness) && loudness > -70.0)
                         domainDb.setCurrentAndTargetValue (static_cast<float> (std::clamp (-20.0 - loudness, -24.0, 0.0)));
                 }
@@ -511,8 +517,7 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
 
     // Hits.
     kolt::HitDetector::Hits kicks, snares;
-    detector.process (lowBand, midBand, snareBand, highBand, n, samplePos, (samplePos + n) % pieceSize == 0,
-                      kicks, snares);
+    detector.process (lowBand, midBand, snareBand, highBand, n, samplePos, (samplePos + n) % pieceSize == 0, kicks, snares);
 
     // THUMP: the sub, run at the decimated rate and held in between.
     const float thump = settings.thump;
@@ -614,8 +619,8 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
                 const float strength = inFollower.avgFrames > 0.0 ? hit.relative * 0.168f : hit.level * 0.25f;
                 const float g = snap * 1.6666666f * strength / std::max (domainGain[k], 1.0e-6f);
                 const float previous = burstRunning
-                                         ? snapBurstGain * snapFade.getCurrentValue() * snapEnvelope.getCurrentValue()
-                                         : 0.0f;
+                                           ? snapBurstGain * snapFade.getCurrentValue() * snapEnvelope.getCurrentValue()
+                                           : 0.0f;
                 snapBurstGain = g;
 
                 // The new burst starts at the old one's present level and reaches its own in 0.5 ms.

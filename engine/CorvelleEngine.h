@@ -97,7 +97,7 @@ private:
     std::unique_ptr<Effect> kickFx, snareFx, punchFx;
 
     LinearRamp domainDb, matchDb, mixRamp, inputRamp, outputRamp, engagedRamp, dryRamp,
-               trimRamp, punchRamp;
+        trimRamp, punchRamp;
     std::array<LinearRamp, 3> typeWeight;
     LinearRamp kickGain, snapFade;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> snapEnvelope;

@@ -26,7 +26,7 @@ int countQuiet (int counter, const float* band, int n) noexcept
         counter = std::abs (band[j]) < 0.001f ? std::min (counter + 1, std::numeric_limits<int>::max() - 1) : 0;
     return counter;
 }
-} // namespace
+}  // namespace
 
 void HitDetector::prepare (double newSampleRate, int blockSize, const voicing::TriggerTuning& newTuning)
 {
@@ -69,8 +69,7 @@ void HitDetector::reset() noexcept
     lastPendingStart = -(std::int64_t (1) << 40);
 }
 
-void HitDetector::process (float* low, float* mid, const float* snareBand, const float* high, int numSamples,
-                           long long startSample, bool gridEnd, Hits& kicks, Hits& snares) noexcept
+void HitDetector::process (float* low, float* mid, const float* snareBand, const float* high, int numSamples, long long startSample, bool gridEnd, Hits& kicks, Hits& snares) noexcept
 {
     kicks.count = 0;
     snares.count = 0;
@@ -210,4 +209,4 @@ void HitDetector::decide (const Pending& p, int offset, Hits& kicks, Hits& snare
     }
 }
 
-} // namespace kolt
+}  // namespace kolt

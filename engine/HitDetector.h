@@ -19,10 +19,10 @@ public:
 
     struct Hit
     {
-        int offset = 0;              // sample offset in the piece where it was decided
-        float level = 0.0f;          // linear band peak of the hit
-        float relative = 0.0f;       // level / recent peak of its class, at most 1
-        std::int64_t startSample = 0; // absolute sample of the onset
+        int offset = 0;  // sample offset in the piece where it was decided
+        float level = 0.0f;  // linear band peak of the hit
+        float relative = 0.0f;  // level / recent peak of its class, at most 1
+        std::int64_t startSample = 0;  // absolute sample of the onset
     };
 
     struct Hits
@@ -35,13 +35,22 @@ public:
     {
         int countdown = 0;
         float maxLow = 0.0f, maxMid = 0.0f, maxHigh = 0.0f, maxSnare = 0.0f;
-        float preLow = 0.0f;         // low band level just before the onset
+        float preLow = 0.0f;  // low band level just before the onset
         std::int64_t startSample = 0;
         bool lowFired = false, midFired = false;
     };
 
-    enum Class { kick = 0, snare = 1 };
-    enum Layers { layersAuto = 0, layersKickOnly = 1, layersSnareOnly = 2 };
+    enum Class
+    {
+        kick = 0,
+        snare = 1
+    };
+    enum Layers
+    {
+        layersAuto = 0,
+        layersKickOnly = 1,
+        layersSnareOnly = 2
+    };
 
     void prepare (double newSampleRate, int blockSize, const voicing::TriggerTuning& newTuning);
 
@@ -51,14 +60,13 @@ public:
 
     // One piece of at most blockSize samples. startSample: absolute position of
     // the piece; gridEnd: the piece ends on a multiple of 32.
-    void process (float* low, float* mid, const float* snare, const float* high, int numSamples,
-                  long long startSample, bool gridEnd, Hits& kicks, Hits& snares) noexcept;
+    void process (float* low, float* mid, const float* snare, const float* high, int numSamples, long long startSample, bool gridEnd, Hits& kicks, Hits& snares) noexcept;
 
     TransientTrigger lowTrigger, midTrigger;
     Pending pending;
-    int pendingCount = 0;            // 0 or 1
+    int pendingCount = 0;  // 0 or 1
     voicing::TriggerTuning tuning;
-    int forcedLayers = layersAuto;   // LAYERS, written by the engine every block
+    int forcedLayers = layersAuto;  // LAYERS, written by the engine every block
     double sampleRate = 48000.0;
     int windowSamples = 480;
     int spacingSamples = 1440;
@@ -72,12 +80,12 @@ public:
     int lowSilence = 0, midSilence = 0;
     int learnCount[2] = {};
     float recentPeak[2] = {};
-    float floor[4] = {};             // kick, snare (Auto); kick, snare (forced)
-    float centroid[2] = {};          // dB: kick, snare
+    float floor[4] = {};  // kick, snare (Auto); kick, snare (forced)
+    float centroid[2] = {};  // dB: kick, snare
     std::int64_t lastPendingStart = 0;
 
 private:
     void decide (const Pending& window, int offset, Hits& kicks, Hits& snares) noexcept;
 };
 
-} // namespace kolt
+}  // namespace kolt

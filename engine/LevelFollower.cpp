@@ -14,7 +14,7 @@ double powerOf (double lufs) noexcept
 {
     return std::isfinite (lufs) ? std::pow (10.0, (lufs + 0.691) / 10.0) : 0.0;
 }
-} // namespace
+}  // namespace
 
 LevelFollower::~LevelFollower()
 {
@@ -105,4 +105,4 @@ bool LevelFollower::push (float left, float right) noexcept
     return true;
 }
 
-} // namespace kolt
+}  // namespace kolt

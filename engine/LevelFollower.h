@@ -34,18 +34,18 @@ public:
     static constexpr int maxChunk = 256;
     static constexpr int firstChunk = 64;
 
-    bool resetOnJump = true;          // restart the average on a jump of more than +10 dB
+    bool resetOnJump = true;  // restart the average on a jump of more than +10 dB
     double sampleRate = 48000.0;
-    ebur128_state* state = nullptr;   // owned
+    ebur128_state* state = nullptr;  // owned
     float frames[2 * maxChunk] = {};  // interleaved frames waiting to be measured
-    double avgPower = 0.0;            // running average of the gated momentary power
-    double avgFrames = 0.0;           // frames the average stands for; 0: no average
-    double shortPower = 0.0;          // power of the last 100 ms
-    double lastPower = 0.0;           // latest momentary power
-    double lastChunk = firstChunk;    // size of the latest measured chunk in frames
-    bool jumped = false;              // the latest measurement restarted the average
-    int pos = 0;                      // frames waiting in `frames`
-    int totalFrames = 0;              // frames measured since the last clear, capped
+    double avgPower = 0.0;  // running average of the gated momentary power
+    double avgFrames = 0.0;  // frames the average stands for; 0: no average
+    double shortPower = 0.0;  // power of the last 100 ms
+    double lastPower = 0.0;  // latest momentary power
+    double lastChunk = firstChunk;  // size of the latest measured chunk in frames
+    bool jumped = false;  // the latest measurement restarted the average
+    int pos = 0;  // frames waiting in `frames`
+    int totalFrames = 0;  // frames measured since the last clear, capped
 };
 
-} // namespace kolt
+}  // namespace kolt

@@ -12,7 +12,7 @@ QUOREngine::OnePole onePole (double rate, double speed) noexcept
     c.gain = 1.0 - c.pole;
     return c;
 }
-} // namespace
+}  // namespace
 
 void QUOREngine::prepareToPlay (double newSampleRate, int /*blockSize*/)
 {
@@ -60,7 +60,7 @@ void QUOREngine::process (juce::AudioBuffer<float>& buffer) noexcept
         const double f = std::sqrt (fastEnv);
         const double t = std::sqrt (tailEnv);
         const double g = std::exp (std::log (std::max (f / b, 1.0)) * attackExp)
-                       * std::exp (std::log (std::max (t / b, 1.0)) * sustainExp);
+                         * std::exp (std::log (std::max (t / b, 1.0)) * sustainExp);
 
         left[j] = static_cast<float> ((xL * g + d) * outputGain);
         if (right != nullptr)
@@ -104,8 +104,7 @@ double TransientTrigger::thresholdDb (float sensitivity) noexcept
     return s < 0.0 ? 12.0 : 12.0 - 10.0 * std::min (s, 1.0);
 }
 
-int TransientTrigger::process (const juce::AudioBuffer<float>& input, int numSamples, float sensitivity,
-                               int* offsets, int maxOffsets) noexcept
+int TransientTrigger::process (const juce::AudioBuffer<float>& input, int numSamples, float sensitivity, int* offsets, int maxOffsets) noexcept
 {
     const int inChannels = input.getNumChannels();
     const int n = std::min ({ numSamples, scratch.getNumSamples(), input.getNumSamples() });
@@ -164,4 +163,4 @@ int TransientTrigger::process (const juce::AudioBuffer<float>& input, int numSam
     return count;
 }
 
-} // namespace kolt
+}  // namespace kolt

@@ -24,9 +24,9 @@ public:
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     double sampleRate = 48000.0;
-    double attack = 100.0;      // percent
+    double attack = 100.0;  // percent
     double sustain = 0.0;
-    double outputGain = 1.0;    // linear
+    double outputGain = 1.0;  // linear
     OnePole bodyCoef, fastCoef, tailCoef;
     double bodyEnv = 0.0, fastEnv = 0.0, tailEnv = 0.0;
     double denormalOffset = 1.0e-15;  // sign flips every sample
@@ -47,8 +47,7 @@ public:
 
     // Scans up to numSamples of the input (one or two channels). Writes at most
     // maxOffsets sample offsets in increasing order and returns their count.
-    int process (const juce::AudioBuffer<float>& input, int numSamples, float sensitivity,
-                 int* offsets, int maxOffsets) noexcept;
+    int process (const juce::AudioBuffer<float>& input, int numSamples, float sensitivity, int* offsets, int maxOffsets) noexcept;
 
     // Gain threshold in dB for a sensitivity in 0..100 (12 dB at 0, 2 dB at 100).
     static double thresholdDb (float sensitivity) noexcept;
@@ -57,7 +56,7 @@ public:
     juce::AudioBuffer<float> scratch;  // the shaper works on this copy
     double sampleRate = 48000.0;
     bool shaperPrepared = false;
-    bool armed = true;                  // may fire; the detector sets it after silence
+    bool armed = true;  // may fire; the detector sets it after silence
 };
 
-} // namespace kolt
+}  // namespace kolt

@@ -13,7 +13,7 @@ float unit (float x) noexcept
 {
     return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
 }
-} // namespace
+}  // namespace
 
 float trimDb (const float (&row)[numTrimColumns], float amount) noexcept
 {
@@ -53,7 +53,7 @@ float bilinear (const float (&table)[orbitRows][orbitColumns], const GridPoint& 
     const float* r1 = table[g.row + 1];
     return lerp (lerp (r0[g.column], r0[g.column + 1], g.fy), lerp (r1[g.column], r1[g.column + 1], g.fy), g.fx);
 }
-} // namespace
+}  // namespace
 
 void orbitLookup (float drop, float finish, double rate, float& hz, float& peak) noexcept
 {
@@ -76,4 +76,4 @@ void orbitLookup (float drop, float finish, double rate, float& hz, float& peak)
     peak = p44 + (p48 - p44) * m;
 }
 
-} // namespace kolt::voicing
+}  // namespace kolt::voicing

@@ -95,4 +95,4 @@ struct TriggerTuning
     float lowSensitivity = 50.0f;
 };
 
-} // namespace kolt::voicing
+}  // namespace kolt::voicing

@@ -12,7 +12,7 @@ juce::Font fontFrom (juce::Typeface::Ptr face, bool isBold, float height, float 
         return font.withExtraKerningFactor (extraKerning);
     return font;
 }
-} // namespace
+}  // namespace
 
 juce::Font glimra::Fonts::get (bool isBold, float height, float extraKerning) const
 {

@@ -15,7 +15,7 @@ struct Fonts
 
     juce::Font get (bool isBold, float height, float extraKerning) const;
 };
-} // namespace glimra
+}  // namespace glimra
 
 namespace glimrakit
 {
@@ -28,4 +28,4 @@ struct KitFonts
 
     juce::Font get (bool isBold, float height, float extraKerning) const;
 };
-} // namespace glimrakit
+}  // namespace glimrakit

@@ -7,7 +7,7 @@ namespace glimra
 namespace
 {
 using juce::jmax;
-} // namespace
+}  // namespace
 
 LookAndFeel::LookAndFeel (Fonts f) : fonts (std::move (f))
 {
@@ -57,8 +57,7 @@ juce::MouseCursor LookAndFeel::getMouseCursorFor (juce::Component& component)
 }
 
 //==============================================================================
-void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                        bool highlighted, bool down)
+void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted, bool down)
 {
     const auto& p = palette();
     const bool primary = isPrimary (button);
@@ -70,8 +69,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     else if (highlighted)
         fill = primary ? base.darker (0.08f) : p.surfaceHover;
 
-    const juce::Rectangle<float> r (1.0f, 1.0f, (float) jmax (0, button.getWidth() - 2),
-                                    (float) jmax (0, button.getHeight() - 2));
+    const juce::Rectangle<float> r (1.0f, 1.0f, (float) jmax (0, button.getWidth() - 2), (float) jmax (0, button.getHeight() - 2));
     g.setColour (fill);
     g.fillRoundedRectangle (r, 6.0f);
     g.setColour (primary ? p.text : p.edge);
@@ -90,12 +88,12 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
     g.setColour (isPrimary (button) ? p.textOnLight : p.text);
     g.drawFittedText (button.getButtonText(),
                       { 6, 2, jmax (0, button.getWidth() - 12), jmax (0, button.getHeight() - 4) },
-                      juce::Justification::centred, 1);
+                      juce::Justification::centred,
+                      1);
 }
 
 //==============================================================================
-void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
-                                juce::TextLayout& textLayout)
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
 {
     const auto& p = palette();
     const auto w = (float) alert.getWidth(), h = (float) alert.getHeight();
@@ -159,8 +157,7 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
     g.drawRect (0, 0, width, height, 1);
 }
 
-void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                             int& idealWidth, int& idealHeight)
+void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
     const float s = scale;
 
@@ -184,10 +181,7 @@ void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSe
     }
 }
 
-void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                     bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                     const juce::String& text, const juce::String& shortcutKeyText,
-                                     const juce::Drawable*, const juce::Colour*)
+void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable*, const juce::Colour*)
 {
     const auto& p = palette();
     const float s = scale;
@@ -197,8 +191,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     if (isSeparator)
     {
         g.setColour (p.separator);
-        g.fillRect (juce::Rectangle<float> (x + 10.0f * s, (float) (area.getY() + (area.getHeight() - 1) / 2),
-                                            jmax (0.0f, w - 20.0f * s), 1.0f));
+        g.fillRect (juce::Rectangle<float> (x + 10.0f * s, (float) (area.getY() + (area.getHeight() - 1) / 2), jmax (0.0f, w - 20.0f * s), 1.0f));
         return;
     }
 
@@ -232,14 +225,12 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
         chevron.lineTo (cx + 2.5f * s, cy);
         chevron.lineTo (cx - 2.5f * s, cy + 4.5f * s);
         g.setColour (c);
-        g.strokePath (chevron, juce::PathStrokeType (1.6f * s, juce::PathStrokeType::curved,
-                                                     juce::PathStrokeType::rounded));
+        g.strokePath (chevron, juce::PathStrokeType (1.6f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     g.setColour (c);
     g.setFont (fonts.get (isTicked, 15.0f * s, 0.0f));
-    const juce::Rectangle<float> textBox (t.getX() + 2.0f * s, t.getY(), jmax (0.0f, t.getWidth() - 4.0f * s),
-                                          t.getHeight());
+    const juce::Rectangle<float> textBox (t.getX() + 2.0f * s, t.getY(), jmax (0.0f, t.getWidth() - 4.0f * s), t.getHeight());
     g.drawFittedText (text, textBox.toNearestInt(), juce::Justification::centredLeft, 1, 0.9f);
 
     if (shortcutKeyText.isNotEmpty())
@@ -247,19 +238,17 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
         g.setFont (fonts.get (false, 13.0f * s, 0.0f));
         g.setColour (c.withAlpha (0.7f));
         g.drawText (shortcutKeyText,
-                    juce::Rectangle<float> (t.getX() + 6.0f * s, r.getY(), jmax (0.0f, t.getWidth() - 12.0f * s),
-                                            r.getHeight()),
-                    juce::Justification::centredRight, true);
+                    juce::Rectangle<float> (t.getX() + 6.0f * s, r.getY(), jmax (0.0f, t.getWidth() - 12.0f * s), r.getHeight()),
+                    juce::Justification::centredRight,
+                    true);
     }
 }
 
-void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                              const juce::String& sectionName)
+void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName)
 {
     const float s = scale;
     const float left = (float) area.getX() + 21.0f * s, top = (float) area.getY() + 6.0f * s;
-    const juce::Rectangle<float> box (left, top, jmax (0.0f, (float) area.getRight() - left),
-                                      jmax (0.0f, (float) area.getBottom() - 2.0f * s - top));
+    const juce::Rectangle<float> box (left, top, jmax (0.0f, (float) area.getRight() - left), jmax (0.0f, (float) area.getBottom() - 2.0f * s - top));
     g.setColour (palette().textDim);
     g.setFont (sectionHeaderFont());
     g.drawFittedText (sectionName.toUpperCase(), box.toNearestInt(), juce::Justification::centredLeft, 1);
@@ -307,8 +296,7 @@ juce::TextLayout LookAndFeel::tooltipLayout (const juce::String& text) const
     return layout;
 }
 
-juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> mouse,
-                                                    juce::Rectangle<int> parent)
+juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> mouse, juce::Rectangle<int> parent)
 {
     const auto layout = tooltipLayout (tipText);
     const int lw = (int) std::ceil (layout.getWidth());
@@ -335,4 +323,4 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
 
     tooltipLayout (text).draw (g, { 12.0f, 8.0f, jmax (0.0f, (float) width - 24.0f), jmax (0.0f, (float) height - 16.0f) });
 }
-} // namespace glimra
+}  // namespace glimra

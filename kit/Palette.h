@@ -26,7 +26,7 @@ struct Palette
 };
 
 const Palette& palette();
-} // namespace glimra
+}  // namespace glimra
 
 namespace glimrakit
 {
@@ -45,4 +45,4 @@ struct Inks
 };
 
 const Inks& inks();
-} // namespace glimrakit
+}  // namespace glimrakit

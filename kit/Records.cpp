@@ -4,8 +4,7 @@ juce::Rectangle<float> glimra::TextItem::ink() const
 {
     juce::GlyphArrangement glyphs;
     glyphs.addCurtailedLineOfText (font, text, box.getX(), box.getY(), box.getWidth(), false);
-    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
-                          justification);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(), justification);
 
     juce::Path outlines;
     glyphs.createPath (outlines);

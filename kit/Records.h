@@ -29,7 +29,7 @@ struct TextItem
 struct Shape
 {
     juce::Rectangle<float> box;
-    std::uint8_t kind = 0; // 0 rectangle, 1 ellipse
+    std::uint8_t kind = 0;  // 0 rectangle, 1 ellipse
 };
 
 struct Layout
@@ -37,7 +37,7 @@ struct Layout
     std::vector<TextItem> texts;
     std::vector<Shape> shapes;
 };
-} // namespace glimra
+}  // namespace glimra
 
 namespace glimrakit
 {
@@ -58,7 +58,7 @@ struct TextItem
 struct Layout
 {
     std::vector<TextItem> texts;
-    std::vector<juce::Rectangle<float>> shapes; // knob discs: the square that bounds each
+    std::vector<juce::Rectangle<float>> shapes;  // knob discs: the square that bounds each
 };
 
 struct KnobTexts
@@ -95,11 +95,11 @@ enum class KnobSize
     Medium = 1,
     Small = 2
 };
-} // namespace glimrakit
+}  // namespace glimrakit
 
 namespace koltkit
 {
 // Adds a kit layout's texts (halo dropped, flag false) and then its discs (as
 // ellipses) after what `into` already holds.
 void append (glimra::Layout& into, const glimrakit::Layout& from);
-} // namespace koltkit
+}  // namespace koltkit

@@ -9,25 +9,25 @@ constexpr int kConnectTimeoutMs = 20000;
 constexpr int kListChunk = 16384;
 constexpr int kDownloadChunk = 65536;
 constexpr int kFileBuffer = 16384;
-} // namespace
+}  // namespace
 
 void Connection::dropStream()
 {
-    const juce::ScopedLock lock(streamLock);
+    const juce::ScopedLock lock (streamLock);
     stream.reset();
 }
 
 void Connection::cancel()
 {
-    cancelled.exchange(true);
+    cancelled.exchange (true);
 
-    const juce::ScopedLock lock(streamLock);
+    const juce::ScopedLock lock (streamLock);
 
     if (stream != nullptr)
         stream->cancel();
 }
 
-bool Connection::open(const juce::String& url, const juce::String& extraHeaders, Got& got)
+bool Connection::open (const juce::String& url, const juce::String& extraHeaders, Got& got)
 {
     if (cancelled)
     {
@@ -38,12 +38,12 @@ bool Connection::open(const juce::String& url, const juce::String& extraHeaders,
     juce::WebInputStream* request = nullptr;
 
     {
-        const juce::ScopedLock lock(streamLock);
-        stream = std::make_unique<juce::WebInputStream>(juce::URL(url), false);
-        stream->withConnectionTimeout(kConnectTimeoutMs).withNumRedirectsToFollow(0);
+        const juce::ScopedLock lock (streamLock);
+        stream = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
+        stream->withConnectionTimeout (kConnectTimeoutMs).withNumRedirectsToFollow (0);
 
         if (extraHeaders.isNotEmpty())
-            stream->withExtraHeaders(extraHeaders);
+            stream->withExtraHeaders (extraHeaders);
 
         // A cancel that came after the test above must still reach this stream.
         if (cancelled)
@@ -53,7 +53,7 @@ bool Connection::open(const juce::String& url, const juce::String& extraHeaders,
     }
 
     // Outside the lock, so a cancel is never blocked by a slow connect.
-    if (request->connect(nullptr))
+    if (request->connect (nullptr))
     {
         got.status = request->getStatusCode();
 
@@ -62,7 +62,7 @@ bool Connection::open(const juce::String& url, const juce::String& extraHeaders,
         else if (request->isError())
             got.error = kNoAnswer;
         else if (got.status != 200)
-            got.error = "the update server answered " + juce::String(got.status);
+            got.error = "the update server answered " + juce::String (got.status);
     }
     else
     {
@@ -77,29 +77,29 @@ bool Connection::open(const juce::String& url, const juce::String& extraHeaders,
     return false;
 }
 
-Connection::Got Connection::get(const juce::String& url, int maxBytes)
+Connection::Got Connection::get (const juce::String& url, int maxBytes)
 {
     Got got;
 
-    if (!open(url, "Cache-Control: no-cache\r\n", got))
+    if (! open (url, "Cache-Control: no-cache\r\n", got))
         return got;
 
     bool streamFailed = false;
 
     {
-        juce::MemoryOutputStream body(got.body, false);
-        juce::HeapBlock<char> buffer(kListChunk);
+        juce::MemoryOutputStream body (got.body, false);
+        juce::HeapBlock<char> buffer (kListChunk);
 
-        while (!cancelled)
+        while (! cancelled)
         {
-            const int n = stream->read(buffer.get(), kListChunk);
+            const int n = stream->read (buffer.get(), kListChunk);
 
             if (n <= 0)
                 break;
 
-            body.write(buffer.get(), static_cast<size_t>(n));
+            body.write (buffer.get(), static_cast<size_t> (n));
 
-            if (body.getDataSize() > static_cast<size_t>(maxBytes))
+            if (body.getDataSize() > static_cast<size_t> (maxBytes))
             {
                 got.error = "the reply was too large";
                 break;
@@ -122,13 +122,11 @@ Connection::Got Connection::get(const juce::String& url, int maxBytes)
     return got;
 }
 
-Connection::Got Connection::download(const juce::String& url, const juce::File& target,
-                                     long long expectedSize,
-                                     const std::function<bool(long long)>& progress)
+Connection::Got Connection::download (const juce::String& url, const juce::File& target, long long expectedSize, const std::function<bool (long long)>& progress)
 {
     Got got;
 
-    if (!open(url, "", got))
+    if (! open (url, "", got))
         return got;
 
     if (target.exists())
@@ -139,7 +137,7 @@ Connection::Got Connection::download(const juce::String& url, const juce::File& 
     bool writeFailed = false;
 
     {
-        juce::FileOutputStream file(target, kFileBuffer);
+        juce::FileOutputStream file (target, kFileBuffer);
 
         if (file.failedToOpen())
         {
@@ -148,11 +146,11 @@ Connection::Got Connection::download(const juce::String& url, const juce::File& 
             return got;
         }
 
-        juce::HeapBlock<char> buffer(kDownloadChunk);
+        juce::HeapBlock<char> buffer (kDownloadChunk);
 
-        while (!cancelled)
+        while (! cancelled)
         {
-            const int n = stream->read(buffer.get(), kDownloadChunk);
+            const int n = stream->read (buffer.get(), kDownloadChunk);
 
             if (n <= 0)
                 break;
@@ -165,7 +163,7 @@ Connection::Got Connection::download(const juce::String& url, const juce::File& 
                 break;
             }
 
-            if (!file.write(buffer.get(), static_cast<size_t>(n)))
+            if (! file.write (buffer.get(), static_cast<size_t> (n)))
             {
                 got.error = "could not write the download (is the disk full?)";
                 break;
@@ -173,7 +171,7 @@ Connection::Got Connection::download(const juce::String& url, const juce::File& 
 
             written += n;
 
-            if (progress && !progress(total))
+            if (progress && ! progress (total))
                 cancelled = true;
         }
 
@@ -192,44 +190,44 @@ Connection::Got Connection::download(const juce::String& url, const juce::File& 
         if (writeFailed)
             got.error = "could not write the download (is the disk full?)";
         else if (total != expectedSize)
-            got.error = "the download stopped part way (" + juce::String(total) + " of "
-                        + juce::String(expectedSize) + " bytes)";
+            got.error = "the download stopped part way (" + juce::String (total) + " of "
+                        + juce::String (expectedSize) + " bytes)";
     }
 
     return got;
 }
 
-bool urlAllowed(const juce::String& url, const juce::StringArray& allowedHosts)
+bool urlAllowed (const juce::String& url, const juce::StringArray& allowedHosts)
 {
-    if (!url.startsWith("https://"))
+    if (! url.startsWith ("https://"))
         return false;
 
-    const auto authority = url.fromFirstOccurrenceOf("://", false, false)
-                               .upToFirstOccurrenceOf("/", false, false)
-                               .upToFirstOccurrenceOf("?", false, false)
-                               .upToFirstOccurrenceOf("#", false, false);
+    const auto authority = url.fromFirstOccurrenceOf ("://", false, false)
+                               .upToFirstOccurrenceOf ("/", false, false)
+                               .upToFirstOccurrenceOf ("?", false, false)
+                               .upToFirstOccurrenceOf ("#", false, false);
 
-    if (authority.isEmpty() || authority.containsAnyOf("@\\ %"))
+    if (authority.isEmpty() || authority.containsAnyOf ("@\\ %"))
         return false;
 
-    if (url.containsAnyOf("\r\n\t "))
+    if (url.containsAnyOf ("\r\n\t "))
         return false;
 
     auto host = authority.toLowerCase();
     juce::String port;
     bool hasPort = false;
 
-    if (host.containsChar(':'))
+    if (host.containsChar (':'))
     {
         hasPort = true;
-        port = host.fromLastOccurrenceOf(":", false, false);
-        host = host.upToLastOccurrenceOf(":", false, false);
+        port = host.fromLastOccurrenceOf (":", false, false);
+        host = host.upToLastOccurrenceOf (":", false, false);
 
-        if (port.isEmpty() || !port.containsOnly("0123456789"))
+        if (port.isEmpty() || ! port.containsOnly ("0123456789"))
             return false;
     }
 
-    return (!hasPort || port == "443") && host.isNotEmpty()
-           && allowedHosts.contains(host, false);
+    return (! hasPort || port == "443") && host.isNotEmpty()
+           && allowedHosts.contains (host, false);
 }
-} // namespace brennmark::update
+}  // namespace brennmark::update

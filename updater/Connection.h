@@ -16,21 +16,20 @@ class Connection
 public:
     struct Got
     {
-        int status = 0;        // HTTP status; 0 when no connection was made
-        juce::MemoryBlock body; // get only
-        juce::String error;    // empty on success, else a lower-case reason
+        int status = 0;  // HTTP status; 0 when no connection was made
+        juce::MemoryBlock body;  // get only
+        juce::String error;  // empty on success, else a lower-case reason
     };
 
     // Opens a GET request; true when it is open with status 200.
-    bool open(const juce::String& url, const juce::String& extraHeaders, Got& got);
+    bool open (const juce::String& url, const juce::String& extraHeaders, Got& got);
 
     // The whole body in memory, refused beyond maxBytes.
-    Got get(const juce::String& url, int maxBytes);
+    Got get (const juce::String& url, int maxBytes);
 
     // The body into target, which must come to exactly expectedSize bytes.
     // progress gets the running byte count and returns false to stop.
-    Got download(const juce::String& url, const juce::File& target, long long expectedSize,
-                 const std::function<bool(long long)>& progress);
+    Got download (const juce::String& url, const juce::File& target, long long expectedSize, const std::function<bool (long long)>& progress);
 
     // Stops the connection from another thread: sets the flag, then interrupts a
     // blocking connect or read of the open stream.
@@ -46,5 +45,5 @@ private:
 
 // Whether an installer address may be used: https, a host of allowedHosts, the
 // default port, no user part.
-bool urlAllowed(const juce::String& url, const juce::StringArray& allowedHosts);
-} // namespace brennmark::update
+bool urlAllowed (const juce::String& url, const juce::StringArray& allowedHosts);
+}  // namespace brennmark::update

@@ -11,20 +11,20 @@ const char* const kNotManifest = "not a Brennmark update manifest";
 const char* const kUnknownSchema = "unknown update list schema";
 constexpr juce::int64 kMaxInstallerSize = 4294967296LL;
 
-bool decodeBase64(const juce::String& text, juce::MemoryBlock& out)
+bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
 {
-    juce::MemoryOutputStream stream(out, false);
-    return juce::Base64::convertFromBase64(stream, text);
+    juce::MemoryOutputStream stream (out, false);
+    return juce::Base64::convertFromBase64 (stream, text);
 }
 
 // "size" counts only when the JSON number is an integer.
-juce::int64 readSize(const juce::var& v)
+juce::int64 readSize (const juce::var& v)
 {
-    return (v.isInt() || v.isInt64()) ? static_cast<juce::int64>(v) : 0;
+    return (v.isInt() || v.isInt64()) ? static_cast<juce::int64> (v) : 0;
 }
-} // namespace
+}  // namespace
 
-Opened core_detail::refuse(Refusal code, const juce::String& reason)
+Opened core_detail::refuse (Refusal code, const juce::String& reason)
 {
     Opened opened;
     opened.refusal = code;
@@ -32,19 +32,19 @@ Opened core_detail::refuse(Refusal code, const juce::String& reason)
     return opened;
 }
 
-bool core_detail::isHex64(const juce::String& s)
+bool core_detail::isHex64 (const juce::String& s)
 {
-    return s.length() == 64 && s.containsOnly("0123456789abcdef");
+    return s.length() == 64 && s.containsOnly ("0123456789abcdef");
 }
 
-bool core_detail::nestingWithin(const juce::String& text, int maxDepth)
+bool core_detail::nestingWithin (const juce::String& text, int maxDepth)
 {
     // Follows the reader's own string rules (either quote, a backslash hides the
     // next character) so brackets it would treat as structure are never skipped.
     int depth = 0;
     juce::juce_wchar quote = 0;
 
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
@@ -72,70 +72,72 @@ bool core_detail::nestingWithin(const juce::String& text, int maxDepth)
         }
         else if (c == ']' || c == '}')
         {
-            depth = std::max(0, depth - 1);
+            depth = std::max (0, depth - 1);
         }
     }
 
     return true;
 }
 
-Opened openManifest(const juce::String& text, const std::array<unsigned char, 32>& publicKey)
+Opened openManifest (const juce::String& text, const std::array<unsigned char, 32>& publicKey)
 {
     using core_detail::refuse;
 
-    if (!core_detail::nestingWithin(text, core_detail::kMaxJsonDepth))
-        return refuse(Refusal::notManifest, kNotManifest);
+    if (! core_detail::nestingWithin (text, core_detail::kMaxJsonDepth))
+        return refuse (Refusal::notManifest, kNotManifest);
 
-    const auto envelope = juce::JSON::parse(text);
+    const auto envelope = juce::JSON::parse (text);
 
-    if (!envelope.isObject())
-        return refuse(Refusal::notManifest, kNotManifest);
+    if (! envelope.isObject())
+        return refuse (Refusal::notManifest, kNotManifest);
 
     if (envelope["format"].toString() != kFormatTag)
-        return refuse(Refusal::notManifest, kNotManifest);
+        return refuse (Refusal::notManifest, kNotManifest);
 
     const auto& payloadValue = envelope["payload"];
 
-    if (!payloadValue.isString())
-        return refuse(Refusal::notManifest, kNotManifest);
+    if (! payloadValue.isString())
+        return refuse (Refusal::notManifest, kNotManifest);
 
     auto* envelopeObject = envelope.getDynamicObject();
 
-    if (envelopeObject == nullptr || !envelopeObject->hasProperty("signature")
+    if (envelopeObject == nullptr || ! envelopeObject->hasProperty ("signature")
         || envelope["signature"].toString().isEmpty())
-        return refuse(Refusal::notSigned, "the update list is not signed");
+        return refuse (Refusal::notSigned, "the update list is not signed");
 
     const auto payloadText = payloadValue.toString();
     juce::MemoryBlock payload;
 
-    if (payloadText.isEmpty() || !decodeBase64(payloadText, payload) || payload.isEmpty())
-        return refuse(Refusal::notManifest, "the update list's payload is not base64");
+    if (payloadText.isEmpty() || ! decodeBase64 (payloadText, payload) || payload.isEmpty())
+        return refuse (Refusal::notManifest, "the update list's payload is not base64");
 
     juce::MemoryBlock signature;
 
-    if (!decodeBase64(envelope["signature"].toString(), signature) || signature.getSize() != 64)
-        return refuse(Refusal::badSignature, "the update list's signature is malformed");
+    if (! decodeBase64 (envelope["signature"].toString(), signature) || signature.getSize() != 64)
+        return refuse (Refusal::badSignature, "the update list's signature is malformed");
 
     // The tag is part of the signed message, so a list cannot be replayed under
     // another format.
     juce::MemoryBlock message;
-    message.append(kFormatTag, strlen(kFormatTag));
-    message.append("\n", 1);
-    message.append(payload.getData(), payload.getSize());
+    message.append (kFormatTag, strlen (kFormatTag));
+    message.append ("\n", 1);
+    message.append (payload.getData(), payload.getSize());
 
-    if (!core_detail::verifyEd25519(static_cast<const unsigned char*>(signature.getData()),
-                                    message.getData(), message.getSize(), publicKey))
-        return refuse(Refusal::badSignature, "the update list's signature does not verify");
+    if (! core_detail::verifyEd25519 (static_cast<const unsigned char*> (signature.getData()),
+                                      message.getData(),
+                                      message.getSize(),
+                                      publicKey))
+        return refuse (Refusal::badSignature, "the update list's signature does not verify");
 
     const auto contentText = payload.toString();
 
-    if (!core_detail::nestingWithin(contentText, core_detail::kMaxJsonDepth))
-        return refuse(Refusal::badContent, kUnknownSchema);
+    if (! core_detail::nestingWithin (contentText, core_detail::kMaxJsonDepth))
+        return refuse (Refusal::badContent, kUnknownSchema);
 
-    const auto content = juce::JSON::parse(contentText);
+    const auto content = juce::JSON::parse (contentText);
 
-    if (!content.isObject() || static_cast<int>(content["schema"]) != 1)
-        return refuse(Refusal::badContent, kUnknownSchema);
+    if (! content.isObject() || static_cast<int> (content["schema"]) != 1)
+        return refuse (Refusal::badContent, kUnknownSchema);
 
     Manifest manifest;
     manifest.issued = content["issued"].toString();
@@ -147,16 +149,16 @@ Opened openManifest(const juce::String& text, const std::array<unsigned char, 32
                 const auto name = host.toString();
 
                 if (name.isNotEmpty() && name == name.toLowerCase())
-                    manifest.allowedHosts.add(name);
+                    manifest.allowedHosts.add (name);
             }
 
     if (manifest.allowedHosts.isEmpty())
-        return refuse(Refusal::badContent, "the update list names no download hosts");
+        return refuse (Refusal::badContent, "the update list names no download hosts");
 
     auto* products = content["products"].getDynamicObject();
 
     if (products == nullptr)
-        return refuse(Refusal::badContent, "the update list has no products");
+        return refuse (Refusal::badContent, "the update list has no products");
 
     for (const auto& product : products->getProperties())
     {
@@ -168,20 +170,20 @@ Opened openManifest(const juce::String& text, const std::array<unsigned char, 32
         release.name = entry["name"].toString();
         release.notes = entry["notes"].toString();
         release.page = entry["page"].toString();
-        const auto version = Version::parse(entry["version"].toString());
+        const auto version = Version::parse (entry["version"].toString());
 
-        if (!version || release.name.isEmpty())
-            return refuse(Refusal::badContent, key + ": no name or version");
+        if (! version || release.name.isEmpty())
+            return refuse (Refusal::badContent, key + ": no name or version");
 
         release.version = *version;
 
-        if (release.page.isNotEmpty() && !release.page.startsWith("https://"))
-            return refuse(Refusal::badContent, key + ": the page is not https");
+        if (release.page.isNotEmpty() && ! release.page.startsWith ("https://"))
+            return refuse (Refusal::badContent, key + ": the page is not https");
 
         auto* platforms = entry["platforms"].getDynamicObject();
 
         if (platforms == nullptr)
-            return refuse(Refusal::badContent, key + ": no platforms");
+            return refuse (Refusal::badContent, key + ": no platforms");
 
         for (const auto& platform : platforms->getProperties())
         {
@@ -193,29 +195,29 @@ Opened openManifest(const juce::String& text, const std::array<unsigned char, 32
             installer.url = item["url"].toString();
             installer.sha256 = item["sha256"].toString();
             installer.minOs = item["min_os"].toString();
-            installer.size = readSize(item["size"]);
+            installer.size = readSize (item["size"]);
 
-            if (!urlAllowed(installer.url, manifest.allowedHosts))
-                return refuse(Refusal::badContent,
-                              label + ": the installer is not https on an allowed host");
+            if (! urlAllowed (installer.url, manifest.allowedHosts))
+                return refuse (Refusal::badContent,
+                               label + ": the installer is not https on an allowed host");
 
             if (installer.size < 1 || installer.size > kMaxInstallerSize)
-                return refuse(Refusal::badContent, label + ": no size");
+                return refuse (Refusal::badContent, label + ": no size");
 
-            if (!core_detail::isHex64(installer.sha256))
-                return refuse(Refusal::badContent, label + ": no sha256");
+            if (! core_detail::isHex64 (installer.sha256))
+                return refuse (Refusal::badContent, label + ": no sha256");
 
-            if (installer.minOs.isNotEmpty() && !Version::parse(installer.minOs))
-                return refuse(Refusal::badContent, label + ": min_os is not a version");
+            if (installer.minOs.isNotEmpty() && ! Version::parse (installer.minOs))
+                return refuse (Refusal::badContent, label + ": min_os is not a version");
 
             release.installers[platformKey] = installer;
         }
 
-        manifest.releases[key] = std::move(release);
+        manifest.releases[key] = std::move (release);
     }
 
     Opened opened;
-    opened.manifest = std::move(manifest);
+    opened.manifest = std::move (manifest);
     return opened;
 }
-} // namespace brennmark::update
+}  // namespace brennmark::update

@@ -15,8 +15,8 @@ struct Installer
 {
     juce::String url;
     juce::int64 size = 0;  // exact size in bytes, 1 to 4294967296
-    juce::String sha256;   // 64 lower-case hex digits
-    juce::String minOs;    // as written in the list; empty when none
+    juce::String sha256;  // 64 lower-case hex digits
+    juce::String minOs;  // as written in the list; empty when none
 };
 
 // The newest release of one product.
@@ -25,7 +25,7 @@ struct Release
     juce::String key;
     juce::String name;
     juce::String notes;
-    juce::String page;     // empty, or beginning with "https://"
+    juce::String page;  // empty, or beginning with "https://"
     Version version;
     std::map<juce::String, Installer> installers;  // by platform key
 };
@@ -55,23 +55,22 @@ struct Opened
 };
 
 // Reads and verifies an update list; the product passes kUpdatePublicKey. Pure.
-Opened openManifest(const juce::String& text, const std::array<unsigned char, 32>& publicKey);
+Opened openManifest (const juce::String& text, const std::array<unsigned char, 32>& publicKey);
 
 namespace core_detail
 {
-Opened refuse(Refusal code, const juce::String& reason);
+Opened refuse (Refusal code, const juce::String& reason);
 
-bool isHex64(const juce::String& s);
+bool isHex64 (const juce::String& s);
 
 // The deepest nesting of JSON arrays and objects that a list may use. The JSON
 // reader recurses once per level without a bound of its own.
 constexpr int kMaxJsonDepth = 64;
 
 // True when the JSON reader would go no deeper than maxDepth on text.
-bool nestingWithin(const juce::String& text, int maxDepth);
+bool nestingWithin (const juce::String& text, int maxDepth);
 
 // Standard Ed25519 verification of a detached signature.
-bool verifyEd25519(const unsigned char* signature, const void* message, size_t length,
-                   const std::array<unsigned char, 32>& publicKey);
-} // namespace core_detail
-} // namespace brennmark::update
+bool verifyEd25519 (const unsigned char* signature, const void* message, size_t length, const std::array<unsigned char, 32>& publicKey);
+}  // namespace core_detail
+}  // namespace brennmark::update

@@ -17,13 +17,11 @@ struct Verdict
 
     int kind = notListed;
     Version currentVersion;
-    Release release;      // the list's release for this product, if any
+    Release release;  // the list's release for this product, if any
     Installer installer;  // its installer for this platform, if any
 };
 
 // Compares an accepted list with this build. An unknown system version never
 // blocks an update.
-Verdict evaluate(const Manifest& manifest, const juce::String& productId,
-                 const Version& currentVersion, const juce::String& platformKey,
-                 const std::optional<Version>& osVersion);
-} // namespace brennmark::update
+Verdict evaluate (const Manifest& manifest, const juce::String& productId, const Version& currentVersion, const juce::String& platformKey, const std::optional<Version>& osVersion);
+}  // namespace brennmark::update

@@ -13,10 +13,10 @@ struct Version
 {
     std::vector<int> parts;
 
-    static std::optional<Version> parse(const juce::String& text);
+    static std::optional<Version> parse (const juce::String& text);
 
     // -1, 0 or +1; missing parts count as 0, so 1.0 equals 1.
-    int compare(const Version& other) const;
+    int compare (const Version& other) const;
 
     juce::String toString() const;
 };
@@ -27,6 +27,6 @@ std::optional<Version> thisOsVersion();
 
 namespace core_detail
 {
-std::optional<Version> osVersionFromName(const juce::String& osName);
+std::optional<Version> osVersionFromName (const juce::String& osName);
 }
-} // namespace brennmark::update
+}  // namespace brennmark::update

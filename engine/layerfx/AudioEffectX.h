@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-namespace brennmark::layerfx {
+namespace brennmark::layerfx
+{
 
 struct AEffect;
 
-using HostCallback = std::intptr_t (*) (AEffect* effect, int opcode, int index,
-                                        std::intptr_t value, void* ptr, float opt);
+using HostCallback = std::intptr_t (*) (AEffect* effect, int opcode, int index, std::intptr_t value, void* ptr, float opt);
 
 class AudioEffect
 {
@@ -47,4 +47,4 @@ public:
     explicit AudioEffectX (HostCallback hostCallback) : AudioEffect (hostCallback) {}
 };
 
-} // namespace brennmark::layerfx
+}  // namespace brennmark::layerfx

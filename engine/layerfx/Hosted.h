@@ -13,14 +13,16 @@
 #include <optional>
 #include <string>
 
-namespace brennmark::layerfx::detail {
+namespace brennmark::layerfx::detail
+{
 
 // Unit provides `effectName` and `parameterCount` and is built from a HostCallback.
 template <class Unit>
 class Hosted final : public Effect
 {
 public:
-    explicit Hosted (unsigned long long seed) : seedValue (seed), random (seed)
+    explicit Hosted (unsigned long long seed) : seedValue (seed),
+                                                random (seed)
     {
         RandomScope scope (random);
         unit.emplace (nullptr);
@@ -108,4 +110,4 @@ void registerUnit()
     registerEffect (Unit::effectName, &makeHosted<Unit>);
 }
 
-} // namespace brennmark::layerfx::detail
+}  // namespace brennmark::layerfx::detail

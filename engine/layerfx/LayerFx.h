@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-namespace brennmark::layerfx {
+namespace brennmark::layerfx
+{
 
 struct SeedKey
 {
@@ -52,7 +53,8 @@ std::vector<std::string> available();
 // FNV-1a (64 bit) over product, a zero byte, role, a zero byte and the name.
 std::uint64_t seedFor (std::string_view name, const SeedKey& key);
 
-namespace detail {
+namespace detail
+{
 
 // MT19937 seeded from a 64-bit seed folded to 32 bits; draws are 15 bits wide.
 class Random
@@ -109,5 +111,5 @@ bool registerEffect (const char* name, Factory factory);
 // Registers the built-in effects.
 void registerAll();
 
-} // namespace detail
-} // namespace brennmark::layerfx
+}  // namespace detail
+}  // namespace brennmark::layerfx

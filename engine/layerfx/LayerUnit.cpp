@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace brennmark::layerfx::detail {
+namespace brennmark::layerfx::detail
+{
 
 LayerUnit::LayerUnit (HostCallback hostCallback)
     : AudioEffectX (hostCallback),
@@ -95,4 +96,4 @@ std::uint32_t drawDitherState()
     return state;
 }
 
-} // namespace brennmark::layerfx::detail
+}  // namespace brennmark::layerfx::detail

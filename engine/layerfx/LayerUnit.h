@@ -15,7 +15,8 @@
 #include <string>
 #include <type_traits>
 
-namespace brennmark::layerfx::detail {
+namespace brennmark::layerfx::detail
+{
 
 class LayerUnit : public AudioEffectX
 {
@@ -79,8 +80,7 @@ inline double addDither (double sample, std::uint32_t state, int exponent)
 // The last step of every frame: both dither states move on once, and float
 // output also carries the dither of its stepped state.
 template <typename Sample>
-inline void writeDithered (Sample& outL, Sample& outR, double yL, double yR,
-                           std::uint32_t& stateL, std::uint32_t& stateR)
+inline void writeDithered (Sample& outL, Sample& outR, double yL, double yR, std::uint32_t& stateL, std::uint32_t& stateR)
 {
     if constexpr (std::is_same_v<Sample, float>)
     {
@@ -180,4 +180,4 @@ private:
     Unit& unit() { return static_cast<Unit&> (*this); }
 };
 
-} // namespace brennmark::layerfx::detail
+}  // namespace brennmark::layerfx::detail

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace brennmark::layerfx::fx_Point {
+namespace brennmark::layerfx::fx_Point
+{
 
 Point::Point (HostCallback hostCallback) : LayerUnitOf (hostCallback) {}
 
@@ -15,9 +16,12 @@ double Point::displayValue (int index, double value)
 {
     switch (index)
     {
-        case inputTrim: return value * 24.0 - 12.0;
-        case point: return value * 2.0 - 1.0;
-        default: return value;
+        case inputTrim:
+            return value * 24.0 - 12.0;
+        case point:
+            return value * 2.0 - 1.0;
+        default:
+            return value;
     }
 }
 
@@ -45,7 +49,8 @@ void Point::run (Sample** inputs, Sample** outputs, int frames)
     Sample* outL = outputs[0];
     Sample* outR = outputs[1];
 
-    const auto follow = [&] (Followers& f, double level) {
+    const auto follow = [&] (Followers& f, double level)
+    {
         f.reactionAvg = (f.reactionAvg + level / reactionDiv) / reactionDen;
         f.pointAvg = (f.pointAvg + level / pointDiv) / pointDen;
         if (f.pointAvg > 0.0)
@@ -72,4 +77,4 @@ void Point::run (Sample** inputs, Sample** outputs, int frames)
 template void Point::run (float**, float**, int);
 template void Point::run (double**, double**, int);
 
-} // namespace brennmark::layerfx::fx_Point
+}  // namespace brennmark::layerfx::fx_Point

@@ -9,7 +9,8 @@
 
 #include <array>
 
-namespace brennmark::layerfx::fx_Point {
+namespace brennmark::layerfx::fx_Point
+{
 
 class Point : public detail::LayerUnitOf<Point>
 {
@@ -17,7 +18,12 @@ public:
     static constexpr const char* effectName = "Point";
     static constexpr const char* productString = "Brennmark Point";
     static constexpr int parameterCount = 3;
-    enum Parameter { inputTrim, point, reaction };
+    enum Parameter
+    {
+        inputTrim,
+        point,
+        reaction
+    };
     static constexpr const char* parameterNames[parameterCount] = { "Input Tr", "Point", "Reaction" };
     static constexpr const char* parameterLabels[parameterCount] = { "dB", " ", " " };
 
@@ -29,7 +35,7 @@ public:
         double pointAvg = 0.0;
     };
 
-    bool flip = true; // true: this frame updates set A
+    bool flip = true;  // true: this frame updates set A
     Followers setAL, setBL, setAR, setBR;
     std::array<float, parameterCount> parameters { 0.5f, 0.5f, 0.5f };
 
@@ -45,4 +51,4 @@ private:
 
 AudioEffect* createEffectInstance (HostCallback hostCallback);
 
-} // namespace brennmark::layerfx::fx_Point
+}  // namespace brennmark::layerfx::fx_Point

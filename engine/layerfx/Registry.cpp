@@ -8,8 +8,10 @@
 #include <mutex>
 #include <utility>
 
-namespace brennmark::layerfx {
-namespace {
+namespace brennmark::layerfx
+{
+namespace
+{
 
 std::map<std::string, detail::Factory>& registry()
 {
@@ -26,10 +28,11 @@ std::mutex& registryLock()
 void ensureRegistered()
 {
     static std::once_flag once;
-    std::call_once (once, [] { detail::registerAll(); });
+    std::call_once (once, []
+                    { detail::registerAll(); });
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Effect> create (const std::string& name, const SeedKey& key)
 {
@@ -63,14 +66,16 @@ std::vector<std::string> available()
 std::uint64_t seedFor (std::string_view name, const SeedKey& key)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    const auto mix = [&hash] (std::string_view bytes) {
+    const auto mix = [&hash] (std::string_view bytes)
+    {
         for (const char c : bytes)
         {
             hash ^= static_cast<unsigned char> (c);
             hash *= 0x100000001b3ull;
         }
     };
-    const auto separate = [&hash] { hash *= 0x100000001b3ull; }; // XOR with a zero byte is a no-op
+    const auto separate = [&hash]
+    { hash *= 0x100000001b3ull; };  // XOR with a zero byte is a no-op
 
     mix (key.product);
     separate();
@@ -80,7 +85,8 @@ std::uint64_t seedFor (std::string_view name, const SeedKey& key)
     return hash;
 }
 
-namespace detail {
+namespace detail
+{
 
 bool registerEffect (const char* name, Factory factory)
 {
@@ -96,5 +102,5 @@ void registerAll()
     registerUnit<fx_Point::Point>();
 }
 
-} // namespace detail
-} // namespace brennmark::layerfx
+}  // namespace detail
+}  // namespace brennmark::layerfx

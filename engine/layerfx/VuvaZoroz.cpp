@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace brennmark::layerfx::fx_VuvaZoroz {
-namespace {
+namespace brennmark::layerfx::fx_VuvaZoroz
+{
+namespace
+{
 
 // Freq sizes the table and the cascade; outside 0..1 it would index past them.
 double tableControl (float freqValue)
@@ -22,7 +24,7 @@ struct Channel
     double& walk;
 };
 
-} // namespace
+}  // namespace
 
 VuvaZoroz::VuvaZoroz (HostCallback hostCallback) : LayerUnitOf (hostCallback)
 {
@@ -152,4 +154,4 @@ void VuvaZoroz::run (Sample** inputs, Sample** outputs, int frames)
 template void VuvaZoroz::run (float**, float**, int);
 template void VuvaZoroz::run (double**, double**, int);
 
-} // namespace brennmark::layerfx::fx_VuvaZoroz
+}  // namespace brennmark::layerfx::fx_VuvaZoroz

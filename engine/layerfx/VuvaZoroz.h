@@ -9,7 +9,8 @@
 
 #include <array>
 
-namespace brennmark::layerfx::fx_VuvaZoroz {
+namespace brennmark::layerfx::fx_VuvaZoroz
+{
 
 class VuvaZoroz : public detail::LayerUnitOf<VuvaZoroz>
 {
@@ -19,13 +20,19 @@ public:
     static constexpr int parameterCount = 4;
     static constexpr int maxCells = 8192;
     static constexpr int stages = 11;
-    enum Parameter { freq, dark, output, dryWet };
+    enum Parameter
+    {
+        freq,
+        dark,
+        output,
+        dryWet
+    };
     static constexpr const char* parameterNames[parameterCount] = { "Freq", "Dark", "Output", "Dry/Wet" };
     static constexpr const char* parameterLabels[parameterCount] = { "", "", "", "" };
 
     explicit VuvaZoroz (HostCallback hostCallback);
 
-    using History = std::array<std::array<double, stages>, stages>; // [tap][stage]
+    using History = std::array<std::array<double, stages>, stages>;  // [tap][stage]
 
     std::array<double, maxCells + 1> cellsL;
     History historyL {};
@@ -48,4 +55,4 @@ private:
 
 AudioEffect* createEffectInstance (HostCallback hostCallback);
 
-} // namespace brennmark::layerfx::fx_VuvaZoroz
+}  // namespace brennmark::layerfx::fx_VuvaZoroz

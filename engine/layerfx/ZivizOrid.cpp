@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-namespace brennmark::layerfx::fx_ZivizOrid {
-namespace {
+namespace brennmark::layerfx::fx_ZivizOrid
+{
+namespace
+{
 
-constexpr double phaseWrap = 31415.92653589793; // 10000 pi
+constexpr double phaseWrap = 31415.92653589793;  // 10000 pi
 
 // Below this the rate no longer moves the phase nor reaches the float output,
 // so it is cleared before its decay would run into subnormal arithmetic.
 constexpr double rateFloor = 1.0e-200;
 
-} // namespace
+}  // namespace
 
 ZivizOrid::ZivizOrid (HostCallback hostCallback) : LayerUnitOf (hostCallback) {}
 
@@ -79,4 +81,4 @@ void ZivizOrid::run (Sample** inputs, Sample** outputs, int frames)
 template void ZivizOrid::run (float**, float**, int);
 template void ZivizOrid::run (double**, double**, int);
 
-} // namespace brennmark::layerfx::fx_ZivizOrid
+}  // namespace brennmark::layerfx::fx_ZivizOrid

@@ -8,7 +8,8 @@
 
 #include <array>
 
-namespace brennmark::layerfx::fx_ZivizOrid {
+namespace brennmark::layerfx::fx_ZivizOrid
+{
 
 class ZivizOrid : public detail::LayerUnitOf<ZivizOrid>
 {
@@ -16,14 +17,22 @@ public:
     static constexpr const char* effectName = "ZivizOrid";
     static constexpr const char* productString = "Brennmark ZivizOrid";
     static constexpr int parameterCount = 6;
-    enum Parameter { drop, shape, start, finish, thresh, dryWet };
+    enum Parameter
+    {
+        drop,
+        shape,
+        start,
+        finish,
+        thresh,
+        dryWet
+    };
     static constexpr const char* parameterNames[parameterCount] = { "Drop", "Shape", "Start", "Finish", "Thresh", "Dry/Wet" };
     static constexpr const char* parameterLabels[parameterCount] = { "", "", "", "", "", "" };
 
     explicit ZivizOrid (HostCallback hostCallback);
 
     double tone = 0.0;
-    double phase = 0.0; // radians, kept below 10000 pi
+    double phase = 0.0;  // radians, kept below 10000 pi
     double rate = 0.0;  // phase advance per frame
     std::array<float, parameterCount> parameters { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f };
 
@@ -36,4 +45,4 @@ private:
 
 AudioEffect* createEffectInstance (HostCallback hostCallback);
 
-} // namespace brennmark::layerfx::fx_ZivizOrid
+}  // namespace brennmark::layerfx::fx_ZivizOrid

@@ -115,9 +115,9 @@ TEST_F (CompareTest, CopyAToBInEachSituation)
     struct Case
     {
         const char* name;
-        bool bUsed;          // B has been visited before the copy
-        bool bDiffers;       // B holds other settings than A
-        bool copyFromB;      // the copy is made while B is active
+        bool bUsed;  // B has been visited before the copy
+        bool bDiffers;  // B holds other settings than A
+        bool copyFromB;  // the copy is made while B is active
         bool undoRestoresB;  // one Undo on B afterwards brings back B's settings
     };
 
@@ -234,8 +234,7 @@ TEST_F (CompareTest, AStateSavedDuringASwitchIsAConsistentPair)
                                 {
                                     saves.push_back (save (processor));
                                     ++saved;
-                                }
-                            });
+                                } });
     for (int i = 0; i < 20000 && (i < 200 || saved < 100); ++i)
         processor.selectCompareSlot (i % 2 == 0 ? Slot::A : Slot::B);
     stop = true;
@@ -246,4 +245,4 @@ TEST_F (CompareTest, AStateSavedDuringASwitchIsAConsistentPair)
         checkPair (s);
 }
 
-} // namespace
+}  // namespace

@@ -30,8 +30,8 @@ struct HostRecorder : juce::AudioProcessorListener
     }
 
     juce::AudioProcessor& processor;
-    std::vector<int> changed;      // parameter indices, one per value notification
-    std::vector<int> gestures;     // parameter indices, one per gesture start
+    std::vector<int> changed;  // parameter indices, one per value notification
+    std::vector<int> gestures;  // parameter indices, one per gesture start
     int gestureEnds = 0;
     std::vector<int> programSeen;  // current program at each program-change notice
 };

@@ -219,9 +219,18 @@ TEST_F (HostStateTest, ValuesThatAreNoNumbersCountAsAbsent)
     };
 
     const Case cases[] {
-        { "nan", false, 0 }, { "NaN", false, 0 }, { "inf", false, 0 }, { "-inf", false, 0 },
-        { "1e999", false, 0 }, { "abc", false, 0 }, { "", false, 0 }, { "0.5abc", false, 0 },
-        { "0.5", true, 0.5f }, { " 0.25 ", true, 0.25f }, { "1.7", true, 1.0f }, { "-3", true, 0.0f },
+        { "nan", false, 0 },
+        { "NaN", false, 0 },
+        { "inf", false, 0 },
+        { "-inf", false, 0 },
+        { "1e999", false, 0 },
+        { "abc", false, 0 },
+        { "", false, 0 },
+        { "0.5abc", false, 0 },
+        { "0.5", true, 0.5f },
+        { " 0.25 ", true, 0.25f },
+        { "1.7", true, 1.0f },
+        { "-3", true, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -271,9 +280,18 @@ TEST_F (HostStateTest, CompareEntriesAreReadStrictly)
     };
 
     const std::vector<Case> cases {
-        { "lower-case b", [] (juce::XmlElement& c) { c.setAttribute ("active", "b"); }, Slot::A, true },
-        { "B without other", [] (juce::XmlElement& c) { c.setAttribute ("active", "B"); }, Slot::B, true },
-        { "no compare entry", [] (juce::XmlElement& c) { c.setTagName ("SOMETHING_ELSE"); }, Slot::A, true },
+        { "lower-case b", [] (juce::XmlElement& c)
+          { c.setAttribute ("active", "b"); },
+          Slot::A,
+          true },
+        { "B without other", [] (juce::XmlElement& c)
+          { c.setAttribute ("active", "B"); },
+          Slot::B,
+          true },
+        { "no compare entry", [] (juce::XmlElement& c)
+          { c.setTagName ("SOMETHING_ELSE"); },
+          Slot::A,
+          true },
     };
 
     for (const auto& c : cases)
@@ -353,4 +371,4 @@ TEST_F (HostStateTest, RestoredMappingsAreCheckedBeforeTheyDriveAnything)
     EXPECT_EQ (stored->getNumChildElements(), 1);
 }
 
-} // namespace
+}  // namespace

@@ -12,13 +12,13 @@
 // The replacements pair malloc with free; GCC cannot see that through inlined
 // standard-library code and reports a mismatch.
 #if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+    #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 namespace
 {
 std::atomic<bool> countAllocations { false };
 std::atomic<int> allocations { 0 };
-} // namespace
+}  // namespace
 
 void* operator new (std::size_t size)
 {
@@ -97,7 +97,8 @@ TEST_F (MidiLearnTest, LearnsAControllerAndDrivesTheParameter)
     EXPECT_EQ (manager.getTimerInterval(), 1000 / 60);
 
     int notifications = 0;
-    manager.onLearnStateChange = [&] { ++notifications; };
+    manager.onLearnStateChange = [&]
+    { ++notifications; };
 
     host.automate ("mix", 0.3f);
     manager.startLearn();
@@ -131,8 +132,7 @@ TEST_F (MidiLearnTest, LearnsAControllerAndDrivesTheParameter)
     }
 
     // Other channels, other controllers and other kinds of message drive nothing.
-    send ({ cc (2, 7, 127), cc (1, 8, 127), juce::MidiMessage::noteOn (1, 7, (juce::uint8) 127),
-            juce::MidiMessage::pitchWheel (1, 16000), juce::MidiMessage::programChange (1, 7) });
+    send ({ cc (2, 7, 127), cc (1, 8, 127), juce::MidiMessage::noteOn (1, 7, (juce::uint8) 127), juce::MidiMessage::pitchWheel (1, 16000), juce::MidiMessage::programChange (1, 7) });
     manager.timerCallback();
     EXPECT_FLOAT_EQ (host.plain ("mix"), 64.0f / 127.0f);
 }
@@ -149,8 +149,7 @@ TEST_F (MidiLearnTest, ItsTimerTakesOverWhatTheAudioThreadRead)
                      {
                          juce::MidiBuffer buffer;
                          buffer.addEvent (m, 0);
-                         manager.processMidi (buffer);
-                     })
+                         manager.processMidi (buffer); })
             .join();
     };
 
@@ -163,8 +162,7 @@ TEST_F (MidiLearnTest, ItsTimerTakesOverWhatTheAudioThreadRead)
                                      mixAfterFirstTicks = host.plain ("mix");
                                      manager.startLearn();
                                      fromAudioThread (cc (3, 20, 99));
-                                     juce::Timer::callAfterDelay (100, [mm] { mm->stopDispatchLoop(); });
-                                 });
+                                     juce::Timer::callAfterDelay (100, [mm] { mm->stopDispatchLoop(); }); });
     mm->runDispatchLoop();
 
     EXPECT_EQ (mixAfterFirstTicks, 0.0f);
@@ -399,8 +397,7 @@ TEST_F (MidiLearnTest, ValuesArrivingFromAnotherThreadEndAtTheNewest)
                            buffer.clear();
                            buffer.addEvent (cc (1, 7, 127), 0);
                            manager.processMidi (buffer);
-                           done = true;
-                       });
+                           done = true; });
 
     while (! done)
         manager.timerCallback();
@@ -410,4 +407,4 @@ TEST_F (MidiLearnTest, ValuesArrivingFromAnotherThreadEndAtTheNewest)
     EXPECT_FLOAT_EQ (host.plain ("mix"), 1.0f);
 }
 
-} // namespace
+}  // namespace

@@ -26,13 +26,24 @@ struct ParametersTest : ::testing::Test
 
 TEST_F (ParametersTest, LayoutHasElevenParametersInOrderWithNamesDefaultsAndLabels)
 {
-    struct Expected { const char* id; const char* name; float defaultPlain; const char* label; };
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        float defaultPlain;
+        const char* label;
+    };
     const Expected expected[] = {
-        { "thump", "Thump", 0.35f, "%" },   { "snap", "Snap", 0.30f, "%" },
-        { "punch", "Punch", 0.25f, "%" },   { "tune", "Tune", 50.0f, "Hz" },
-        { "type", "Type", 1.0f, "" },       { "layers", "Layers", 0.0f, "" },
-        { "layerSolo", "Layer Solo", 0.0f, "" }, { "mix", "Mix", 1.0f, "%" },
-        { "input", "Input", 0.0f, "dB" },   { "output", "Output", 0.0f, "dB" },
+        { "thump", "Thump", 0.35f, "%" },
+        { "snap", "Snap", 0.30f, "%" },
+        { "punch", "Punch", 0.25f, "%" },
+        { "tune", "Tune", 50.0f, "Hz" },
+        { "type", "Type", 1.0f, "" },
+        { "layers", "Layers", 0.0f, "" },
+        { "layerSolo", "Layer Solo", 0.0f, "" },
+        { "mix", "Mix", 1.0f, "%" },
+        { "input", "Input", 0.0f, "dB" },
+        { "output", "Output", 0.0f, "dB" },
         { "bypass", "Bypass", 0.0f, "" },
     };
 
@@ -72,15 +83,20 @@ TEST_F (ParametersTest, TuneSkewPutsTheGeometricMiddleAtHalfTravel)
 
 TEST_F (ParametersTest, HostValueTexts)
 {
-    struct Case { const char* id; float plain; const char* text; };
+    struct Case
+    {
+        const char* id;
+        float plain;
+        const char* text;
+    };
     const Case cases[] = {
         { "thump", 0.35f, "35 %" },
-        { "snap", 0.125f, "12 %" },    // halves round to even
+        { "snap", 0.125f, "12 %" },  // halves round to even
         { "punch", 0.375f, "38 %" },
         { "mix", 1.0f, "100 %" },
         { "input", 3.46f, "+3.5 dB" },
         { "input", 0.0f, "0.0 dB" },
-        { "input", -0.04f, "0.0 dB" }, // never a negative zero
+        { "input", -0.04f, "0.0 dB" },  // never a negative zero
         { "output", -12.0f, "-12.0 dB" },
         { "output", 24.0f, "+24.0 dB" },
         { "tune", 55.0f, "55 Hz (A1)" },
@@ -105,15 +121,20 @@ TEST_F (ParametersTest, HostValueTexts)
 
 TEST_F (ParametersTest, HostTextToValue)
 {
-    struct Case { const char* id; const char* text; float plain; };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float plain;
+    };
     const Case cases[] = {
         { "tune", "62 Hz", 62.0f },
         { "tune", "62", 62.0f },
-        { "tune", "10 Hz", 40.0f },     // clamped into the range
+        { "tune", "10 Hz", 40.0f },  // clamped into the range
         { "thump", "50", 0.5f },
         { "thump", "35 %", 0.35f },
         { "thump", "250 %", 1.0f },
-        { "mix", "loud", 0.0f },        // no number reads as 0
+        { "mix", "loud", 0.0f },  // no number reads as 0
         { "input", "+3.5 dB", 3.5f },
         { "output", "-6", -6.0f },
         { "output", "-90 dB", -24.0f },
@@ -125,13 +146,29 @@ TEST_F (ParametersTest, HostTextToValue)
 
 TEST (ParameterTexts, NoteNames)
 {
-    struct Case { float hz; const char* name; };
+    struct Case
+    {
+        float hz;
+        const char* name;
+    };
     const Case cases[] = {
-        { 40.0f, "D#1" }, { 43.65f, "F1" }, { 49.0f, "G1" }, { 50.0f, "G1" }, { 55.0f, "A1" },
-        { 60.0f, "B1" },  { 80.0f, "D#2" }, { 440.0f, "A4" }, { 261.63f, "C4" },
-        { 1.0f, "C-4" },  { 0.5f, "C-4" },  { 0.0f, "C-4" }, { -5.0f, "C-4" },
-        { 2.0f, "C-3" },  { 8.0f, "C-1" },  { 9.0f, "D-1" },
-        { 3.0f, "G-2" }, // negative note -17: name wraps into the table, octave truncates toward zero
+        { 40.0f, "D#1" },
+        { 43.65f, "F1" },
+        { 49.0f, "G1" },
+        { 50.0f, "G1" },
+        { 55.0f, "A1" },
+        { 60.0f, "B1" },
+        { 80.0f, "D#2" },
+        { 440.0f, "A4" },
+        { 261.63f, "C4" },
+        { 1.0f, "C-4" },
+        { 0.5f, "C-4" },
+        { 0.0f, "C-4" },
+        { -5.0f, "C-4" },
+        { 2.0f, "C-3" },
+        { 8.0f, "C-1" },
+        { 9.0f, "D-1" },
+        { 3.0f, "G-2" },  // negative note -17: name wraps into the table, octave truncates toward zero
     };
 
     for (const auto& c : cases)
@@ -147,28 +184,33 @@ TEST (ParameterTexts, UpperCaseDisplayTexts)
     EXPECT_EQ (KOLTParams::dbText (3.46f), "+3.5 DB");
     EXPECT_EQ (KOLTParams::dbText (-0.04f), "0.0 DB");
     EXPECT_EQ (KOLTParams::dbText (-12.0f), "-12.0 DB");
-    EXPECT_EQ (KOLTParams::oneDecimalDb (3.25f, ""), "+3.3");   // halves away from zero
+    EXPECT_EQ (KOLTParams::oneDecimalDb (3.25f, ""), "+3.3");  // halves away from zero
     EXPECT_EQ (KOLTParams::oneDecimalDb (-3.25f, ""), "-3.3");
     EXPECT_EQ (KOLTParams::oneDecimalDb (-0.0f, " dB"), "0.0 dB");
 }
 
 TEST (ParameterTexts, MeaningBoundaries)
 {
-    struct Case { float value; const char* thump; const char* snap; };
+    struct Case
+    {
+        float value;
+        const char* thump;
+        const char* snap;
+    };
     const Case cases[] = {
-        { -1.0f,   "OFF",   "OFF" },
-        { 0.0f,    "OFF",   "OFF" },
-        { 0.004f,  "OFF",   "OFF" },
-        { 0.005f,  "LIGHT", "40 MS" },
+        { -1.0f, "OFF", "OFF" },
+        { 0.0f, "OFF", "OFF" },
+        { 0.004f, "OFF", "OFF" },
+        { 0.005f, "LIGHT", "40 MS" },
         { 0.2499f, "LIGHT", "60 MS" },
-        { 0.25f,   "FULL",  "60 MS" },
-        { 0.3f,    "FULL",  "64 MS" },
-        { 0.5499f, "FULL",  "84 MS" },
-        { 0.55f,   "HEAVY", "84 MS" },
+        { 0.25f, "FULL", "60 MS" },
+        { 0.3f, "FULL", "64 MS" },
+        { 0.5499f, "FULL", "84 MS" },
+        { 0.55f, "HEAVY", "84 MS" },
         { 0.7999f, "HEAVY", "104 MS" },
-        { 0.8f,    "HUGE",  "104 MS" },
-        { 1.0f,    "HUGE",  "120 MS" },
-        { 3.0f,    "HUGE",  "120 MS" },
+        { 0.8f, "HUGE", "104 MS" },
+        { 1.0f, "HUGE", "120 MS" },
+        { 3.0f, "HUGE", "120 MS" },
     };
 
     for (const auto& c : cases)
@@ -178,4 +220,4 @@ TEST (ParameterTexts, MeaningBoundaries)
     }
 }
 
-} // namespace
+}  // namespace

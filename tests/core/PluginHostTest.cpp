@@ -49,7 +49,7 @@ bool pumpUntil (const std::function<bool()>& done)
 constexpr Steinberg::uint32 fourCharCode (const char (&c)[5])
 {
     return ((Steinberg::uint32) (unsigned char) c[0] << 24) | ((Steinberg::uint32) (unsigned char) c[1] << 16)
-         | ((Steinberg::uint32) (unsigned char) c[2] << 8) | (Steinberg::uint32) (unsigned char) c[3];
+           | ((Steinberg::uint32) (unsigned char) c[2] << 8) | (Steinberg::uint32) (unsigned char) c[3];
 }
 
 // The data of the object the plug-in's VST3 wrapper (this framework version) gives
@@ -58,15 +58,15 @@ constexpr Steinberg::uint32 fourCharCode (const char (&c)[5])
 struct WrapperProcessorLayout
 {
     void* vtable;
-    void* paramIds;              // Array<ParamID>: elements, allocated, used
+    void* paramIds;  // Array<ParamID>: elements, allocated, used
     int paramIdsAllocated;
     int numParamIds;
-    void* cachedValues[9];       // three std::vectors: ids, values, flags
+    void* cachedValues[9];  // three std::vectors: ids, values, flags
     Steinberg::uint32 bypassParamId;
     Steinberg::uint32 programParamId;
     bool bypassIsRegularParameter;
     std::atomic<int> refCount;
-    juce::AudioProcessor* processor;   // std::unique_ptr<AudioProcessor>
+    juce::AudioProcessor* processor;  // std::unique_ptr<AudioProcessor>
 };
 
 static_assert (sizeof (juce::Array<Steinberg::uint32>) == sizeof (void*) + 2 * sizeof (int));
@@ -160,7 +160,8 @@ bool tellTheHost (juce::AudioPluginInstance& instance, int program)
     juce::MidiBuffer midi;
     instance.processBlock (silence, midi);
     instance.releaseResources();
-    return pumpUntil ([&] { return instance.getCurrentProgram() == program; });
+    return pumpUntil ([&]
+                      { return instance.getCurrentProgram() == program; });
 }
 
 class PluginHostTest : public ::testing::Test
@@ -221,7 +222,13 @@ TEST_F (PluginHostTest, Identity)
 
 TEST_F (PluginHostTest, ElevenParametersInOrderWithTheirTexts)
 {
-    struct Expected { const char* name; const char* defaultText; float normalised; const char* text; };
+    struct Expected
+    {
+        const char* name;
+        const char* defaultText;
+        float normalised;
+        const char* text;
+    };
     const Expected expected[] = {
         { "Thump", "35 %", 0.125f, "12 %" },
         { "Snap", "30 %", 0.375f, "38 %" },
@@ -283,10 +290,20 @@ TEST_F (PluginHostTest, BypassIsTheHostsBypass)
 TEST_F (PluginHostTest, FourteenPrograms)
 {
     const char* names[] = {
-        "Hit Harder", "Snare / Industrial Noise", "Kick / Knock Kick", "Kit / Live Kit Lift",
-        "Kick / Trap Sub Under", "Snare / Snap Only", "Kick / Sub Only", "Kit / Punch Only",
-        "Kit / Boom Bap Weight", "Kick / House Kick Sub", "Kit / Rock Kit Punch", "Kit / Loop Polish",
-        "Kick / Low 808 Under", "Snare / Bright Snare Wires",
+        "Hit Harder",
+        "Snare / Industrial Noise",
+        "Kick / Knock Kick",
+        "Kit / Live Kit Lift",
+        "Kick / Trap Sub Under",
+        "Snare / Snap Only",
+        "Kick / Sub Only",
+        "Kit / Punch Only",
+        "Kit / Boom Bap Weight",
+        "Kick / House Kick Sub",
+        "Kit / Rock Kit Punch",
+        "Kit / Loop Polish",
+        "Kick / Low 808 Under",
+        "Snare / Bright Snare Wires",
     };
 
     ASSERT_EQ (plugin->getNumPrograms(), 14);
@@ -297,7 +314,11 @@ TEST_F (PluginHostTest, FourteenPrograms)
 
 TEST_F (PluginHostTest, LatencyFollowsTheSampleRate)
 {
-    struct Case { double rate; int latency; };
+    struct Case
+    {
+        double rate;
+        int latency;
+    };
     for (const auto& c : { Case { 48000.0, 480 }, Case { 44100.0, 441 }, Case { 96000.0, 960 } })
     {
         plugin->prepareToPlay (c.rate, 512);
@@ -371,10 +392,10 @@ int samplesDifferingFromTheEngine (juce::AudioPluginInstance& plugin, const Corv
 TEST_F (PluginHostTest, AudioThroughThePluginIsTheEnginesOutput)
 {
     // Values that survive the trip through normalised parameters exactly.
-    hostParam (0).setValueNotifyingHost (0.75f); // thump
+    hostParam (0).setValueNotifyingHost (0.75f);  // thump
     hostParam (4).setValueNotifyingHost (0.0f);  // type Acoustic
     hostParam (7).setValueNotifyingHost (0.5f);  // mix
-    hostParam (9).setValueNotifyingHost (0.25f); // output -12 dB
+    hostParam (9).setValueNotifyingHost (0.25f);  // output -12 dB
 
     CorvelleSettings settings;
     settings.thump = 0.75f;
@@ -387,7 +408,7 @@ TEST_F (PluginHostTest, AudioThroughThePluginIsTheEnginesOutput)
 
 TEST_F (PluginHostTest, ProgramChosenByTheHostIsCurrentAndHeard)
 {
-    plugin->setCurrentProgram (6); // "Kick / Sub Only"
+    plugin->setCurrentProgram (6);  // "Kick / Sub Only"
     pumpMessages();
     EXPECT_EQ (plugin->getCurrentProgram(), 6);
 
@@ -446,7 +467,7 @@ TEST_F (PluginHostTest, ProgramChosenInsideThePluginIsTheHostsCurrentProgram)
 
 TEST_F (PluginHostTest, ProgramRestoredByThePluginIsTheHostsCurrentProgram)
 {
-    plugin->setCurrentProgram (5); // "Snare / Snap Only"
+    plugin->setCurrentProgram (5);  // "Snare / Snap Only"
     pumpMessages();
 
     juce::MemoryBlock saved;
@@ -508,12 +529,17 @@ TEST_F (PluginHostTest, TweaksAfterAProgramSurviveTheReload)
     {
         auto source = load();
         ASSERT_NE (source, nullptr);
-        source->setCurrentProgram (3); // "Kit / Live Kit Lift": thump 20 %, mix at its default
+        source->setCurrentProgram (3);  // "Kit / Live Kit Lift": thump 20 %, mix at its default
         pumpMessages();
         source->getStateInformation (programThree);
     }
 
-    enum class Chosen { byTheHost, fromRestoredState, insideThePlugin };
+    enum class Chosen
+    {
+        byTheHost,
+        fromRestoredState,
+        insideThePlugin
+    };
     struct Case
     {
         const char* name;
@@ -592,4 +618,4 @@ TEST_F (PluginHostTest, TweaksAfterAProgramSurviveTheReload)
     }
 }
 
-} // namespace
+}  // namespace

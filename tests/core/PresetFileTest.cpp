@@ -33,7 +33,7 @@ protected:
 
     TempHome home;
 };
-} // namespace
+}  // namespace
 
 TEST_F (PresetFileTest, DefaultFolderFollowsTheDocumentsFolderOfTheDesktop)
 {
@@ -108,8 +108,7 @@ TEST_F (PresetFileTest, OnlyFiniteNumbersAreSettingValues)
         EXPECT_DOUBLE_EQ (*value, n.value) << n.text;
     }
 
-    for (const char* text : { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "abc", "", "  ", "-", "e", ".",
-                              "1.2.3", "1e", "1-2", "0x10", "0.5 dB" })
+    for (const char* text : { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "abc", "", "  ", "-", "e", ".", "1.2.3", "1e", "1-2", "0x10", "0.5 dB" })
         EXPECT_FALSE (KOLTPresetFile::settingValue (text).has_value()) << "'" << text << "'";
 }
 
@@ -170,20 +169,19 @@ TEST_F (PresetFileTest, TextTheXmlReaderCannotTakeIsRefusedBeforeParsing)
     } cases[] = {
         // Well-formed and under the size limit, but nested far deeper than the
         // reader's recursion can take on a normal thread stack.
-        { "Deep", "<Corvelle>" + settings + juce::String::repeatedString ("<a>", depth)
-                      + juce::String::repeatedString ("</a>", depth) + "</Corvelle>" },
+        { "Deep", "<Corvelle>" + settings + juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth) + "</Corvelle>" },
         // A processing instruction inside an element, followed by text: the
         // reader loops on it forever.
         { "Instruction", presetText (settings + "<?x?>text") },
         { "EmptyInstruction", presetText (settings + "<?\?>\n  x") },
         // The same behind a tag the reader reads differently from a well-formed
         // one, as the fuzzer found it.
-        { "Malformed", "<Corvelle program=\"0\"><PARAM id=\"mix\"xml version=\"1.0\"?>" + settings
-                           + "<e p=\"\"><?\?>e</Corvelle>" },
+        { "Malformed", "<Corvelle program=\"0\"><PARAM id=\"mix\"xml version=\"1.0\"?>" + settings + "<e p=\"\"><?\?>e</Corvelle>" },
         // Entities from an inline document type are expanded recursively: this
         // one refers to itself.
         { "DocumentType", "<?xml version=\"1.0\"?>\n<!DOCTYPE Corvelle [<!ENTITY a \"x&a;\">]>\n"
-                              "<Corvelle product=\"Corvelle\">" + settings + "&a;</Corvelle>" },
+                          "<Corvelle product=\"Corvelle\">"
+                              + settings + "&a;</Corvelle>" },
         { "Unterminated declaration", "<?xml version=\"1.0\"<Corvelle>" + settings + "</Corvelle>" },
     };
 
@@ -193,7 +191,7 @@ TEST_F (PresetFileTest, TextTheXmlReaderCannotTakeIsRefusedBeforeParsing)
         const auto result = KOLTPresetFile::check (write (juce::String (c.name) + ".corvellepreset", c.text), nullptr);
         EXPECT_FALSE (result.ok) << c.name;
         EXPECT_EQ (result.message, "\"" + juce::String (c.name) + ".corvellepreset\" is damaged or incomplete, so it was "
-                                                                      "not loaded.");
+                                                                  "not loaded.");
     }
 
     // What may stand in a real preset is no reason to refuse it: moderate

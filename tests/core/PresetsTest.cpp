@@ -10,7 +10,11 @@ namespace
 
 TEST (Presets, CategoryIsTheTextBeforeTheFirstSeparator)
 {
-    struct Case { const char* name; const char* category; };
+    struct Case
+    {
+        const char* name;
+        const char* category;
+    };
     const Case cases[] = {
         { "Kick / Knock Kick", "Kick" },
         { "Hit Harder", "" },
@@ -56,22 +60,26 @@ TEST_F (PresetApplyTest, EveryFactoryPresetByNameAndValue)
 {
     // What each program sounds like, written out independently of the table: a slip
     // in a name or a value changes what a saved session recalls.
-    struct Expected { const char* name; float thump, snap, punch, tune, type; };
+    struct Expected
+    {
+        const char* name;
+        float thump, snap, punch, tune, type;
+    };
     const Expected expected[] = {
-        { "Hit Harder",                 0.35f, 0.30f, 0.25f, 50.0f,  1.0f },
-        { "Snare / Industrial Noise",   0.20f, 0.70f, 0.25f, 50.0f,  2.0f },
-        { "Kick / Knock Kick",          0.55f, 0.30f, 0.40f, 50.0f,  1.0f },
-        { "Kit / Live Kit Lift",        0.20f, 0.25f, 0.30f, 50.0f,  0.0f },
-        { "Kick / Trap Sub Under",      0.70f, 0.30f, 0.25f, 49.0f,  1.0f },
-        { "Snare / Snap Only",          0.00f, 0.50f, 0.25f, 50.0f,  1.0f },
-        { "Kick / Sub Only",            0.60f, 0.00f, 0.00f, 50.0f,  1.0f },
-        { "Kit / Punch Only",           0.00f, 0.00f, 0.60f, 50.0f,  1.0f },
-        { "Kit / Boom Bap Weight",      0.45f, 0.35f, 0.30f, 55.0f,  1.0f },
-        { "Kick / House Kick Sub",      0.45f, 0.15f, 0.25f, 55.0f,  2.0f },
-        { "Kit / Rock Kit Punch",       0.25f, 0.20f, 0.50f, 50.0f,  0.0f },
-        { "Kit / Loop Polish",          0.25f, 0.20f, 0.35f, 50.0f,  1.0f },
-        { "Kick / Low 808 Under",       0.60f, 0.30f, 0.25f, 43.65f, 1.0f },
-        { "Snare / Bright Snare Wires", 0.15f, 0.55f, 0.25f, 50.0f,  0.0f },
+        { "Hit Harder", 0.35f, 0.30f, 0.25f, 50.0f, 1.0f },
+        { "Snare / Industrial Noise", 0.20f, 0.70f, 0.25f, 50.0f, 2.0f },
+        { "Kick / Knock Kick", 0.55f, 0.30f, 0.40f, 50.0f, 1.0f },
+        { "Kit / Live Kit Lift", 0.20f, 0.25f, 0.30f, 50.0f, 0.0f },
+        { "Kick / Trap Sub Under", 0.70f, 0.30f, 0.25f, 49.0f, 1.0f },
+        { "Snare / Snap Only", 0.00f, 0.50f, 0.25f, 50.0f, 1.0f },
+        { "Kick / Sub Only", 0.60f, 0.00f, 0.00f, 50.0f, 1.0f },
+        { "Kit / Punch Only", 0.00f, 0.00f, 0.60f, 50.0f, 1.0f },
+        { "Kit / Boom Bap Weight", 0.45f, 0.35f, 0.30f, 55.0f, 1.0f },
+        { "Kick / House Kick Sub", 0.45f, 0.15f, 0.25f, 55.0f, 2.0f },
+        { "Kit / Rock Kit Punch", 0.25f, 0.20f, 0.50f, 50.0f, 0.0f },
+        { "Kit / Loop Polish", 0.25f, 0.20f, 0.35f, 50.0f, 1.0f },
+        { "Kick / Low 808 Under", 0.60f, 0.30f, 0.25f, 43.65f, 1.0f },
+        { "Snare / Bright Snare Wires", 0.15f, 0.55f, 0.25f, 50.0f, 0.0f },
     };
 
     const auto& presets = KOLTPresets::all();
@@ -160,8 +168,7 @@ TEST_F (PresetApplyTest, GesturesOnlyForParametersThatChange)
 
 TEST_F (PresetApplyTest, NeverTouchesTrackParametersEvenWhenNamedAndLaterPairsWin)
 {
-    const KOLTPresets::Preset odd { "Test / Odd", { { "layers", 2.0f }, { "bypass", 1.0f }, { "layerSolo", 1.0f },
-                                                    { "thump", 0.1f }, { "thump", 0.9f } } };
+    const KOLTPresets::Preset odd { "Test / Odd", { { "layers", 2.0f }, { "bypass", 1.0f }, { "layerSolo", 1.0f }, { "thump", 0.1f }, { "thump", 0.9f } } };
     HostRecorder host (processor);
     KOLTPresets::apply (odd, processor.state);
 
@@ -172,4 +179,4 @@ TEST_F (PresetApplyTest, NeverTouchesTrackParametersEvenWhenNamedAndLaterPairsWi
     EXPECT_EQ (host.gestures, (std::vector<int> { 0 }));
 }
 
-} // namespace
+}  // namespace

@@ -92,7 +92,7 @@ TEST_F (ProcessorTest, ProgramChangeAppliesThePresetAndTellsTheHost)
     processor.userPresetName = "Verse";
     HostRecorder host (processor);
 
-    processor.setCurrentProgram (6); // "Kick / Sub Only"
+    processor.setCurrentProgram (6);  // "Kick / Sub Only"
 
     EXPECT_EQ (processor.getCurrentProgram(), 6);
     EXPECT_TRUE (processor.userPresetName.isEmpty());
@@ -127,7 +127,12 @@ TEST_F (ProcessorTest, ResetToDefaultsIsProgramZeroAndTellsTheHost)
 
 TEST_F (ProcessorTest, PresetTags)
 {
-    struct Case { const char* tag; int program; const char* name; };
+    struct Case
+    {
+        const char* tag;
+        int program;
+        const char* name;
+    };
     const Case cases[] = {
         { "program:5", 5, "" },
         { "program:27", 0, "" },
@@ -178,7 +183,8 @@ TEST_F (ProcessorTest, ProgramChangeOnTheMessageThreadIsOneUndoStep)
 TEST_F (ProcessorTest, ProgramChangeFromAHostThreadMakesNoUndoStep)
 {
     processor.undoHistory.clear();
-    std::thread hostThread ([this] { processor.setCurrentProgram (3); });
+    std::thread hostThread ([this]
+                            { processor.setCurrentProgram (3); });
     hostThread.join();
 
     EXPECT_EQ (processor.getCurrentProgram(), 3);
@@ -195,10 +201,9 @@ TEST_F (ProcessorTest, ProgramChangesFromAHostThreadDoNotRaceTheMessageThread)
 {
     std::atomic<bool> stop { false };
     std::thread hostThread ([&]
-    {
+                            {
         for (int i = 0; ! stop; ++i)
-            processor.setCurrentProgram (i % 14);
-    });
+            processor.setCurrentProgram (i % 14); });
 
     int seen = 0;
     for (int i = 0; i < 20000; ++i)
@@ -218,7 +223,15 @@ TEST_F (ProcessorTest, ProgramChangesFromAHostThreadDoNotRaceTheMessageThread)
 
 TEST_F (ProcessorTest, ReadSettingsRoundsAndClampsTheChoices)
 {
-    struct Case { const char* id; float raw; int type; int layers; bool solo; bool bypass; };
+    struct Case
+    {
+        const char* id;
+        float raw;
+        int type;
+        int layers;
+        bool solo;
+        bool bypass;
+    };
     const Case cases[] = {
         { "type", 2.6f, 2, 0, false, false },
         { "type", 1.5f, 2, 0, false, false },  // roundToInt: halves to even
@@ -268,7 +281,13 @@ TEST_F (ProcessorTest, ReadSettingsRoundsAndClampsTheChoices)
 TEST_F (ProcessorTest, BusLayouts)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { const char* what; std::vector<Set> ins; std::vector<Set> outs; bool accepted; };
+    struct Case
+    {
+        const char* what;
+        std::vector<Set> ins;
+        std::vector<Set> outs;
+        bool accepted;
+    };
     const Case cases[] = {
         { "stereo to stereo", { Set::stereo() }, { Set::stereo() }, true },
         { "mono to mono", { Set::mono() }, { Set::mono() }, true },
@@ -284,8 +303,10 @@ TEST_F (ProcessorTest, BusLayouts)
     for (const auto& c : cases)
     {
         juce::AudioProcessor::BusesLayout layout;
-        for (const auto& s : c.ins) layout.inputBuses.add (s);
-        for (const auto& s : c.outs) layout.outputBuses.add (s);
+        for (const auto& s : c.ins)
+            layout.inputBuses.add (s);
+        for (const auto& s : c.outs)
+            layout.outputBuses.add (s);
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted) << c.what;
     }
 
@@ -300,7 +321,11 @@ TEST_F (ProcessorTest, LatencyBeforeAndAfterPrepare)
 {
     EXPECT_EQ (processor.getLatencySamples(), 480);
 
-    struct Case { double rate; int latency; };
+    struct Case
+    {
+        double rate;
+        int latency;
+    };
     for (const auto& c : { Case { 44100.0, 441 }, Case { 96000.0, 960 }, Case { 48000.0, 480 }, Case { 0.0, 480 } })
     {
         processor.prepareToPlay (c.rate, 256);
@@ -396,4 +421,4 @@ TEST_F (ProcessorTest, AudioIsTheEngineOutputAndMidiPassesUntouched)
     processor.releaseResources();
 }
 
-} // namespace
+}  // namespace

@@ -43,7 +43,8 @@ public:
         auto settings = path().getChildFile (".config/user-dirs.dirs");
         settings.getParentDirectory().createDirectory();
         settings.replaceWithText ("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                  "XDG_DOCUMENTS_DIR=\"$HOME/" + name + "\"\n");
+                                  "XDG_DOCUMENTS_DIR=\"$HOME/"
+                                  + name + "\"\n");
         return documents;
     }
 

@@ -14,8 +14,10 @@ public:
     UndoHistoryTest()
     {
         history.exclude ("layerSolo");
-        history.getTag = [this] { return tag; };
-        history.applyTag = [this] (const juce::String& t) { tag = t; };
+        history.getTag = [this]
+        { return tag; };
+        history.applyTag = [this] (const juce::String& t)
+        { tag = t; };
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -196,7 +198,10 @@ TEST_F (UndoHistoryTest, GesturesTakeNoCheckpointWhenTheyShouldNot)
               t.host.drag ("thump", { 0.7f });
           } },
         { "off the message thread",
-          [] (UndoHistoryTest& t) { std::thread ([&] { t.host.drag ("thump", { 0.7f }); }).join(); } },
+          [] (UndoHistoryTest& t)
+          { std::thread ([&]
+                         { t.host.drag ("thump", { 0.7f }); })
+                .join(); } },
         { "made by apply itself",
           [] (UndoHistoryTest& t)
           {
@@ -246,4 +251,4 @@ TEST_F (UndoHistoryTest, ApplyTouchesOnlyParametersThatDiffer)
         p->removeListener (&counter);
 }
 
-} // namespace
+}  // namespace

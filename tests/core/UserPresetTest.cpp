@@ -73,7 +73,7 @@ bool isKeptOnLoad (const juce::String& id)
 {
     return id == "layers" || id == "layerSolo" || id == "bypass";
 }
-} // namespace
+}  // namespace
 
 TEST_F (UserPresetTest, SaveThenLoadCarriesEverySettingAndTheName)
 {
@@ -81,9 +81,17 @@ TEST_F (UserPresetTest, SaveThenLoadCarriesEverySettingAndTheName)
     source.setCurrentProgram (5);
 
     const std::map<juce::String, float> chosen {
-        { "thump", 0.61f }, { "snap", 0.12f },  { "punch", 0.9f },  { "tune", 62.5f },
-        { "type", 0.0f },   { "layers", 2.0f }, { "layerSolo", 1.0f }, { "mix", 0.4f },
-        { "input", -6.5f }, { "output", 3.25f }, { "bypass", 1.0f },
+        { "thump", 0.61f },
+        { "snap", 0.12f },
+        { "punch", 0.9f },
+        { "tune", 62.5f },
+        { "type", 0.0f },
+        { "layers", 2.0f },
+        { "layerSolo", 1.0f },
+        { "mix", 0.4f },
+        { "input", -6.5f },
+        { "output", 3.25f },
+        { "bypass", 1.0f },
     };
 
     for (const auto& [id, value] : chosen)
@@ -194,8 +202,16 @@ TEST_F (UserPresetTest, UnnamedAndUnusableEntriesGoToTheirDefaults)
 {
     KOLTProcessor p;
     const std::map<juce::String, float> start {
-        { "thump", 0.9f }, { "snap", 0.9f }, { "punch", 0.1f },  { "tune", 70.0f }, { "type", 2.0f },
-        { "mix", 0.2f },   { "input", 5.0f }, { "output", 5.0f }, { "layers", 2.0f }, { "bypass", 1.0f },
+        { "thump", 0.9f },
+        { "snap", 0.9f },
+        { "punch", 0.1f },
+        { "tune", 70.0f },
+        { "type", 2.0f },
+        { "mix", 0.2f },
+        { "input", 5.0f },
+        { "output", 5.0f },
+        { "layers", 2.0f },
+        { "bypass", 1.0f },
         { "layerSolo", 1.0f },
     };
 
@@ -217,8 +233,16 @@ TEST_F (UserPresetTest, UnnamedAndUnusableEntriesGoToTheirDefaults)
     ASSERT_TRUE (result.ok) << result.message;
 
     const std::map<juce::String, float> expected {
-        { "thump", 0.35f }, { "snap", 0.30f }, { "punch", 0.6f },  { "tune", 50.0f },  { "type", 1.0f },
-        { "mix", 1.0f },    { "input", 24.0f }, { "output", 0.0f }, { "layers", 2.0f }, { "bypass", 1.0f },
+        { "thump", 0.35f },
+        { "snap", 0.30f },
+        { "punch", 0.6f },
+        { "tune", 50.0f },
+        { "type", 1.0f },
+        { "mix", 1.0f },
+        { "input", 24.0f },
+        { "output", 0.0f },
+        { "layers", 2.0f },
+        { "bypass", 1.0f },
         { "layerSolo", 1.0f },
     };
 
@@ -269,20 +293,18 @@ TEST_F (UserPresetTest, RefusedFilesSayWhyAndChangeNothing)
                              attributes);
     };
 
-    const auto tooLarge = full.replace ("</Corvelle>", "<!--" + juce::String::repeatedString ("x", 1048576) + "-->"
-                                                           + "</Corvelle>");
+    const auto tooLarge = full.replace ("</Corvelle>", "<!--" + juce::String::repeatedString ("x", 1048576) + "-->" + "</Corvelle>");
     const juce::String damaged = " is damaged or incomplete, so it was not loaded.";
     const juce::String noSettings = " has no " + product + " settings in it, so it was not loaded.";
 
     const struct
     {
         const char* name;
-        juce::String text; // no file is made for "Missing"; "Empty" is made empty
+        juce::String text;  // no file is made for "Missing"; "Empty" is made empty
         juce::String message;
     } cases[] = {
         { "Song.xml", full, " is not a " + product + " preset. " + product + " presets end in .corvellepreset." },
-        { "Song.corvellepreset.bak", full,
-          " is not a " + product + " preset. " + product + " presets end in .corvellepreset." },
+        { "Song.corvellepreset.bak", full, " is not a " + product + " preset. " + product + " presets end in .corvellepreset." },
         { "Missing.corvellepreset", {}, " could not be found." },
         { "Empty.corvellepreset", {}, " is empty, so it was not loaded." },
         { "Huge.corvellepreset", tooLarge, " is too large to be a preset, so it was not loaded." },
@@ -291,21 +313,15 @@ TEST_F (UserPresetTest, RefusedFilesSayWhyAndChangeNothing)
         // missing end tag gives it away.
         { "Cut.corvellepreset", full.substring (0, full.indexOf ("<PARAM id=\"tune\"") + 9), damaged },
         { "CutAfterParam.corvellepreset", full.substring (0, full.indexOf ("</Corvelle>")), damaged },
-        { "Other.corvellepreset", otherRoot ("product=\"Other\" productName=\"Other Plug\""),
-          " is a preset for Other Plug, so it was not loaded." },
-        { "OtherNoName.corvellepreset", otherRoot ("product=\"Other\""),
-          " is a preset for Other, so it was not loaded." },
-        { "OtherEmptyName.corvellepreset", otherRoot ("product=\"Other\" productName=\"\""),
-          " is not a " + product + " preset, so it was not loaded." },
-        { "OtherRoot.corvellepreset", "<Strip><PARAM id=\"thump\" value=\"0.6\"/></Strip>",
-          " is not a " + product + " preset, so it was not loaded." },
-        { "LowerCaseRoot.corvellepreset", "<corvelle><PARAM id=\"thump\" value=\"0.6\"/></corvelle>",
-          " is not a " + product + " preset, so it was not loaded." },
+        { "Other.corvellepreset", otherRoot ("product=\"Other\" productName=\"Other Plug\""), " is a preset for Other Plug, so it was not loaded." },
+        { "OtherNoName.corvellepreset", otherRoot ("product=\"Other\""), " is a preset for Other, so it was not loaded." },
+        { "OtherEmptyName.corvellepreset", otherRoot ("product=\"Other\" productName=\"\""), " is not a " + product + " preset, so it was not loaded." },
+        { "OtherRoot.corvellepreset", "<Strip><PARAM id=\"thump\" value=\"0.6\"/></Strip>", " is not a " + product + " preset, so it was not loaded." },
+        { "LowerCaseRoot.corvellepreset", "<corvelle><PARAM id=\"thump\" value=\"0.6\"/></corvelle>", " is not a " + product + " preset, so it was not loaded." },
         { "OtherRootNamed.corvellepreset",
           "<Strip productName=\"Strip Pro\"><PARAM id=\"thump\" value=\"0.6\"/></Strip>",
           " is a preset for Strip Pro, so it was not loaded." },
-        { "Words.corvellepreset", presetWith ("<PARAM id=\"thump\" value=\"loud\"/><PARAM id=\"mix\" value=\"full\"/>"),
-          noSettings },
+        { "Words.corvellepreset", presetWith ("<PARAM id=\"thump\" value=\"loud\"/><PARAM id=\"mix\" value=\"full\"/>"), noSettings },
         { "NonFinite.corvellepreset",
           presetWith ("<PARAM id=\"thump\" value=\"nan\"/><PARAM id=\"snap\" value=\"inf\"/>"
                       "<PARAM id=\"mix\" value=\"1e999\"/><PARAM id=\"tune\" value=\"-\"/>"),
@@ -393,8 +409,7 @@ TEST_F (UserPresetTest, FailedSavesSayWhyAndKeepTheName)
     ASSERT_TRUE (busy.getChildFile ("inside").create().wasOk());
     const auto unwritable = KOLTPresetFile::save (p, busy);
     EXPECT_FALSE (unwritable.ok);
-    EXPECT_EQ (unwritable.message, "The preset could not be written to " + busy.getFullPathName()
-                                       + ". Check that the folder is not read-only.");
+    EXPECT_EQ (unwritable.message, "The preset could not be written to " + busy.getFullPathName() + ". Check that the folder is not read-only.");
 
     EXPECT_EQ (p.userPresetName.get(), "Kept");
 }

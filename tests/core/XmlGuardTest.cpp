@@ -17,7 +17,7 @@ juce::MemoryBlock wrap (const juce::String& text)
     out.writeString (text);
     return block;
 }
-} // namespace
+}  // namespace
 
 TEST (XmlGuardTest, HostStateIsUnwrappedAsTheFrameworkDoes)
 {
@@ -25,7 +25,8 @@ TEST (XmlGuardTest, HostStateIsUnwrappedAsTheFrameworkDoes)
     const auto xml = kolt::xmlFromHostState (fine.getData(), (int) fine.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->isEquivalentTo (
-        juce::AudioProcessor::getXmlFromBinary (fine.getData(), (int) fine.getSize()).get(), false));
+        juce::AudioProcessor::getXmlFromBinary (fine.getData(), (int) fine.getSize()).get(),
+        false));
 
     const char junk[] = "<Corvelle/> without the wrapper";
     EXPECT_EQ (kolt::xmlFromHostState (junk, (int) sizeof (junk)), nullptr);

@@ -28,7 +28,7 @@ void note()
     if (counting.load (std::memory_order_relaxed))
         allocations.fetch_add (1, std::memory_order_relaxed);
 }
-} // namespace
+}  // namespace
 
 extern "C" void* malloc (std::size_t size)
 {
@@ -107,4 +107,4 @@ TEST (AnalysisRealtime, ProcessingAllocatesNothing)
     EXPECT_GT (follower.avgFrames, 0.0);
 }
 
-} // namespace
+}  // namespace

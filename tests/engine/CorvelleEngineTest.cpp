@@ -24,8 +24,7 @@ std::unique_ptr<CorvelleEngine> preparedEngine (double rate = rate48, int maxBlo
     return engine;
 }
 
-Stereo renderFresh (const Stereo& input, const SettingsPlan& settings, const BlockPlan& blocks,
-                    double rate = rate48, int maxBlock = 512)
+Stereo renderFresh (const Stereo& input, const SettingsPlan& settings, const BlockPlan& blocks, double rate = rate48, int maxBlock = 512)
 {
     auto engine = preparedEngine (rate, maxBlock);
     return render (*engine, input, settings, blocks);
@@ -64,15 +63,26 @@ size_t firstAbove (const std::vector<float>& x, float level)
             return i;
     return x.size();
 }
-} // namespace
+}  // namespace
 
 TEST (CorvelleEngineFrame, PreparedValuesFollowTheRate)
 {
-    struct Case { double rate; int latency; int decimation; double kickRate; };
+    struct Case
+    {
+        double rate;
+        int latency;
+        int decimation;
+        double kickRate;
+    };
     const Case cases[] = {
-        { 48000.0, 480, 1, 48000.0 }, { 44100.0, 441, 1, 44100.0 }, { 96000.0, 960, 2, 48000.0 },
-        { 88200.0, 882, 2, 44100.0 }, { 192000.0, 1920, 4, 48000.0 }, { 32000.0, 320, 1, 32000.0 },
-        { 0.0, 480, 1, 48000.0 },     { -44100.0, 480, 1, 48000.0 },
+        { 48000.0, 480, 1, 48000.0 },
+        { 44100.0, 441, 1, 44100.0 },
+        { 96000.0, 960, 2, 48000.0 },
+        { 88200.0, 882, 2, 44100.0 },
+        { 192000.0, 1920, 4, 48000.0 },
+        { 32000.0, 320, 1, 32000.0 },
+        { 0.0, 480, 1, 48000.0 },
+        { -44100.0, 480, 1, 48000.0 },
     };
     for (const auto& c : cases)
     {
@@ -84,7 +94,10 @@ TEST (CorvelleEngineFrame, PreparedValuesFollowTheRate)
         EXPECT_DOUBLE_EQ (Access::kickRate (engine), c.kickRate);
     }
 
-    struct Channels { int asked, got; };
+    struct Channels
+    {
+        int asked, got;
+    };
     for (const auto& c : { Channels { 0, 1 }, Channels { -3, 1 }, Channels { 1, 1 }, Channels { 2, 2 }, Channels { 6, 2 } })
     {
         CorvelleEngine engine;
@@ -221,7 +234,12 @@ TEST (CorvelleEngineFrame, FirstBlockAfterResetStartsAtItsSettings)
 
 TEST (CorvelleEngineOutput, BypassGivesTheRawInputDelayedByTheLatency)
 {
-    struct Case { float inputDb; float peakDb; int channels; };
+    struct Case
+    {
+        float inputDb;
+        float peakDb;
+        int channels;
+    };
     const Case cases[] = { { 0.0f, -6.0f, 2 }, { 12.0f, 8.0f, 2 }, { -24.0f, 3.0f, 1 } };
     for (const auto& c : cases)
     {
@@ -233,8 +251,10 @@ TEST (CorvelleEngineOutput, BypassGivesTheRawInputDelayedByTheLatency)
         auto engine = preparedEngine (rate48, 512, c.channels);
         size_t switchedAt = 0;
         const Stereo out = render (
-            *engine, loop,
-            [&] (size_t pos) {
+            *engine,
+            loop,
+            [&] (size_t pos)
+            {
                 CorvelleSettings s;
                 s.inputDb = c.inputDb;
                 s.bypass = pos >= seconds (1.0);
@@ -242,7 +262,8 @@ TEST (CorvelleEngineOutput, BypassGivesTheRawInputDelayedByTheLatency)
                     switchedAt = pos;
                 return s;
             },
-            fixedBlocks (512), c.channels);
+            fixedBlocks (512),
+            c.channels);
 
         const size_t faded = switchedAt + seconds (0.02);
         const auto latency = static_cast<size_t> (engine->latencySamples);
@@ -281,8 +302,10 @@ TEST (CorvelleEngineOutput, NonFiniteInputCountsAsSilence)
     const Stereo b = renderFresh (zeroed, constantSettings(), fixedBlocks (512));
     EXPECT_TRUE (sameBits (a.left, b.left));
     EXPECT_TRUE (sameBits (a.right, b.right));
-    EXPECT_TRUE (std::all_of (a.left.begin(), a.left.end(), [] (float x) { return std::isfinite (x); }));
-    EXPECT_TRUE (std::all_of (a.right.begin(), a.right.end(), [] (float x) { return std::isfinite (x); }));
+    EXPECT_TRUE (std::all_of (a.left.begin(), a.left.end(), [] (float x)
+                              { return std::isfinite (x); }));
+    EXPECT_TRUE (std::all_of (a.right.begin(), a.right.end(), [] (float x)
+                              { return std::isfinite (x); }));
 
     // The buffer itself holds 0 where the bad sample was once the engine has read it.
     CorvelleEngine engine;
@@ -302,7 +325,12 @@ TEST (CorvelleEngineOutput, LimiterHoldsHotSignalsAtItsThreshold)
     for (size_t i = 0; i < square.size(); ++i)
         square.left[i] = square.right[i] = (i / 240) % 2 == 0 ? 1.0f : -1.0f;
 
-    struct Case { const char* name; Stereo input; float inputDb; };
+    struct Case
+    {
+        const char* name;
+        Stereo input;
+        float inputDb;
+    };
     const Case cases[] = { { "drums +6 dBFS, INPUT +24 dB", drumLoop (rate48, 4.0, 6.0f), 24.0f },
                            { "full-scale square", square, 0.0f } };
     for (const auto& c : cases)
@@ -325,7 +353,11 @@ TEST (CorvelleEngineOutput, LimiterHoldsHotSignalsAtItsThreshold)
 // starts where the delayed kick starts.
 TEST (CorvelleEngineLayers, SubUnderARealKickIsTunedAndAligned)
 {
-    struct Case { int type; float tuneHz; };
+    struct Case
+    {
+        int type;
+        float tuneHz;
+    };
     const Case cases[] = { { 1, 45.0f }, { 1, 50.0f }, { 1, 60.0f }, { 1, 72.0f }, { 0, 55.0f }, { 2, 65.0f } };
     const size_t kickAt = seconds (0.5);
     const Stereo input = lone ("Kick-3.wav", kickAt, kickAt + seconds (2.0));
@@ -476,7 +508,8 @@ TEST (CorvelleEngineLayers, WithoutTheSnareEffectOnlyTheSnapLayerGoesSilent)
     const Stereo autoLayers = render (missing, loop, constantSettings (s), fixedBlocks (512));
     EXPECT_EQ (missing.meterSnapDb.load(), -100.0f);
     EXPECT_GT (missing.meterThumpDb.load(), -60.0f);
-    EXPECT_TRUE (std::all_of (autoLayers.left.begin(), autoLayers.left.end(), [] (float x) { return std::isfinite (x); }));
+    EXPECT_TRUE (std::all_of (autoLayers.left.begin(), autoLayers.left.end(), [] (float x)
+                              { return std::isfinite (x); }));
 }
 
 TEST (CorvelleEngineLevel, SteadyLoopKeepsItsLoudnessAndOutputGainAddsOnTop)
@@ -508,7 +541,8 @@ TEST (CorvelleEngineLevel, LevelMatchResumesWhereItStoodAfterLayerSolo)
     s.snap = 1.0f;
     const Stereo out = renderFresh (
         loop,
-        [&] (size_t pos) {
+        [&] (size_t pos)
+        {
             CorvelleSettings t = s;
             t.layerSolo = pos >= soloOn && pos < soloOff;
             return t;
@@ -548,7 +582,8 @@ TEST (CorvelleEngineMeters, MetersHoldTheirMaximumUntilTaken)
 {
     auto engine = preparedEngine (rate48, 512, 2);
     juce::AudioBuffer<float> buffer (2, 512);
-    const auto fill = [&] (float left, float right) {
+    const auto fill = [&] (float left, float right)
+    {
         for (int i = 0; i < 512; ++i)
         {
             buffer.setSample (0, i, i == 100 ? left : 0.0f);

@@ -39,8 +39,7 @@ inline std::vector<float> resample (const std::vector<float>& in, double fromRat
     padded.resize (in.size() + 512, 0.0f);  // the interpolator reads ahead
     std::vector<float> out (static_cast<size_t> (std::max (0, outLength)));
     juce::WindowedSincInterpolator interpolator;
-    interpolator.process (ratio, padded.data(), out.data(), static_cast<int> (out.size()),
-                          static_cast<int> (padded.size()), 0);
+    interpolator.process (ratio, padded.data(), out.data(), static_cast<int> (out.size()), static_cast<int> (padded.size()), 0);
     return out;
 }
 
@@ -109,4 +108,4 @@ inline int placeHit (std::vector<float>& signal, const std::vector<float>& hit, 
     return at;
 }
 
-} // namespace corvelletest
+}  // namespace corvelletest

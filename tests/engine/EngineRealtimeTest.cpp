@@ -20,11 +20,11 @@
 
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
 }
 
 namespace
@@ -70,76 +70,76 @@ void* allocateAligned (size_t n, std::align_val_t alignment)
         return p;
     throw std::bad_alloc();
 }
-} // namespace
+}  // namespace
 
 extern "C"
 {
-void* malloc (size_t n) noexcept
-{
-    noteHeap();
-    return __libc_malloc (n);
-}
-void* calloc (size_t count, size_t n) noexcept
-{
-    noteHeap();
-    return __libc_calloc (count, n);
-}
-void* realloc (void* p, size_t n) noexcept
-{
-    noteHeap();
-    return __libc_realloc (p, n);
-}
-void* memalign (size_t alignment, size_t n) noexcept
-{
-    noteHeap();
-    return __libc_memalign (alignment, n);
-}
-void* aligned_alloc (size_t alignment, size_t n) noexcept
-{
-    noteHeap();
-    return __libc_memalign (alignment, n);
-}
-int posix_memalign (void** out, size_t alignment, size_t n) noexcept
-{
-    noteHeap();
-    *out = __libc_memalign (alignment, n);
-    return *out != nullptr ? 0 : ENOMEM;
-}
-void free (void* p) noexcept
-{
-    if (p != nullptr)
+    void* malloc (size_t n) noexcept
+    {
         noteHeap();
-    __libc_free (p);
-}
+        return __libc_malloc (n);
+    }
+    void* calloc (size_t count, size_t n) noexcept
+    {
+        noteHeap();
+        return __libc_calloc (count, n);
+    }
+    void* realloc (void* p, size_t n) noexcept
+    {
+        noteHeap();
+        return __libc_realloc (p, n);
+    }
+    void* memalign (size_t alignment, size_t n) noexcept
+    {
+        noteHeap();
+        return __libc_memalign (alignment, n);
+    }
+    void* aligned_alloc (size_t alignment, size_t n) noexcept
+    {
+        noteHeap();
+        return __libc_memalign (alignment, n);
+    }
+    int posix_memalign (void** out, size_t alignment, size_t n) noexcept
+    {
+        noteHeap();
+        *out = __libc_memalign (alignment, n);
+        return *out != nullptr ? 0 : ENOMEM;
+    }
+    void free (void* p) noexcept
+    {
+        if (p != nullptr)
+            noteHeap();
+        __libc_free (p);
+    }
 
-int pthread_mutex_lock (pthread_mutex_t* m) noexcept
-{
-    noteLock();
-    if (realLock == nullptr)
-        realLock = next<MutexFunction> ("pthread_mutex_lock");
-    return realLock (m);
-}
-int pthread_mutex_trylock (pthread_mutex_t* m) noexcept
-{
-    noteLock();
-    if (realTryLock == nullptr)
-        realTryLock = next<MutexFunction> ("pthread_mutex_trylock");
-    return realTryLock (m);
-}
-int pthread_rwlock_rdlock (pthread_rwlock_t* l) noexcept
-{
-    noteLock();
-    if (realReadLock == nullptr)
-        realReadLock = next<RwFunction> ("pthread_rwlock_rdlock");
-    return realReadLock (l);
-}
-int pthread_rwlock_wrlock (pthread_rwlock_t* l) noexcept
-{
-    noteLock();
-    if (realWriteLock == nullptr)
-        realWriteLock = next<RwFunction> ("pthread_rwlock_wrlock");
-    return realWriteLock (l);
-}
+    int pthread_mutex_lock (pthread_mutex_t* m) noexcept
+    {
+        noteLock();
+        if (realLock == nullptr)
+            realLock = next<MutexFunction> ("pthread_mutex_lock");
+        return realLock (m);
+    }
+    int pthread_mutex_trylock (pthread_mutex_t* m) noexcept
+    {
+        noteLock();
+        if (realTryLock == nullptr)
+            realTryLock = next<MutexFunction> ("pthread_mutex_trylock");
+        return realTryLock (m);
+    }
+    int pthread_rwlock_rdlock (pthread_rwlock_t* l) noexcept
+    {
+        noteLock();
+        if (realReadLock == nullptr)
+            realReadLock = next<RwFunction> ("pthread_rwlock_rdlock");
+        return realReadLock (l);
+    }
+    int pthread_rwlock_wrlock (pthread_rwlock_t* l) noexcept
+    {
+        noteLock();
+        if (realWriteLock == nullptr)
+            realWriteLock = next<RwFunction> ("pthread_rwlock_wrlock");
+        return realWriteLock (l);
+    }
 }
 
 void* operator new (size_t n) { return allocate (n); }
@@ -220,7 +220,7 @@ Counts processEverySize (CorvelleEngine& engine, const Stereo& loop, int maxBloc
     }
     return counts;
 }
-} // namespace
+}  // namespace
 
 TEST (CorvelleEngineRealtime, CountingCatchesAllocationsAndLocks)
 {
@@ -254,9 +254,13 @@ TEST (CorvelleEngineRealtime, ProcessNeitherAllocatesNorLocks)
     const Stereo loop = drumLoop (48000.0, 6.0, 0.0f);
     ASSERT_GT (loop.size(), 0u);
 
-    struct Case { double rate; int maxBlock; int channels; };
-    for (const auto& c : { Case { 48000.0, 512, 2 }, Case { 44100.0, 256, 1 }, Case { 96000.0, 1024, 2 },
-                           Case { 192000.0, 64, 2 } })
+    struct Case
+    {
+        double rate;
+        int maxBlock;
+        int channels;
+    };
+    for (const auto& c : { Case { 48000.0, 512, 2 }, Case { 44100.0, 256, 1 }, Case { 96000.0, 1024, 2 }, Case { 192000.0, 64, 2 } })
     {
         SCOPED_TRACE (testing::Message() << c.rate << " Hz, blocks up to " << c.maxBlock << ", " << c.channels
                                          << " channels");

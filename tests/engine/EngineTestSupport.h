@@ -36,15 +36,15 @@ struct Stereo
     std::vector<float> left, right;
 
     Stereo() = default;
-    explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
+    explicit Stereo (size_t n) : left (n, 0.0f),
+                                 right (n, 0.0f) {}
     size_t size() const { return left.size(); }
 };
 
 inline bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
-    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (float x, float y) {
-        return std::memcmp (&x, &y, sizeof (float)) == 0;
-    });
+    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (float x, float y)
+                                               { return std::memcmp (&x, &y, sizeof (float)) == 0; });
 }
 
 inline float peakOf (const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
@@ -122,13 +122,15 @@ using BlockPlan = std::function<int (size_t position)>;
 
 inline BlockPlan fixedBlocks (int size)
 {
-    return [size] (size_t) { return size; };
+    return [size] (size_t)
+    { return size; };
 }
 
 inline BlockPlan randomBlocks (int maximum, unsigned seed)
 {
     auto generator = std::make_shared<std::mt19937> (seed);
-    return [generator, maximum] (size_t) {
+    return [generator, maximum] (size_t)
+    {
         return std::uniform_int_distribution<int> (1, maximum) (*generator);
     };
 }
@@ -138,12 +140,12 @@ using SettingsPlan = std::function<CorvelleSettings (size_t position)>;
 
 inline SettingsPlan constantSettings (CorvelleSettings s = {})
 {
-    return [s] (size_t) { return s; };
+    return [s] (size_t)
+    { return s; };
 }
 
 // Runs the engine over a whole signal, one or two channels, as a host would.
-inline Stereo render (CorvelleEngine& engine, const Stereo& input, const SettingsPlan& settings,
-                      const BlockPlan& blocks, int bufferChannels = 2)
+inline Stereo render (CorvelleEngine& engine, const Stereo& input, const SettingsPlan& settings, const BlockPlan& blocks, int bufferChannels = 2)
 {
     Stereo out (input.size());
     const int maxHostBlock = 1 << 16;
@@ -151,7 +153,7 @@ inline Stereo render (CorvelleEngine& engine, const Stereo& input, const Setting
     for (size_t pos = 0; pos < input.size();)
     {
         const int n = static_cast<int> (std::min<size_t> (static_cast<size_t> (std::min (blocks (pos), maxHostBlock)),
-                                                           input.size() - pos));
+                                                          input.size() - pos));
         buffer.setSize (bufferChannels, n, false, false, true);
         std::copy_n (input.left.data() + pos, n, buffer.getWritePointer (0));
         if (bufferChannels > 1)
@@ -182,4 +184,4 @@ inline double loudnessLufs (const Stereo& s, double rate, size_t from, size_t to
     return loudness;
 }
 
-} // namespace corvelletest
+}  // namespace corvelletest

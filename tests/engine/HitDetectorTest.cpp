@@ -22,7 +22,10 @@ struct Bands
 {
     std::vector<float> low, mid, snare, high;
 
-    explicit Bands (size_t length) : low (length), mid (length), snare (length), high (length) {}
+    explicit Bands (size_t length) : low (length),
+                                     mid (length),
+                                     snare (length),
+                                     high (length) {}
     size_t size() const { return low.size(); }
 };
 
@@ -46,8 +49,7 @@ std::vector<Found> detect (HitDetector& detector, Bands& b, int pieceLength = 32
     {
         const int n = static_cast<int> (std::min<long long> ({ pieceLength, 32 - pos % 32, end - pos }));
         const auto at = static_cast<size_t> (pos - origin);
-        detector.process (b.low.data() + at, b.mid.data() + at, b.snare.data() + at, b.high.data() + at, n, pos,
-                          (pos + n) % 32 == 0, kicks, snares);
+        detector.process (b.low.data() + at, b.mid.data() + at, b.snare.data() + at, b.high.data() + at, n, pos, (pos + n) % 32 == 0, kicks, snares);
         for (int i = 0; i < kicks.count; ++i)
             found.push_back ({ HitDetector::kick, pos + kicks.hit[i].offset, kicks.hit[i] });
         for (int i = 0; i < snares.count; ++i)
@@ -74,8 +76,7 @@ float dbToGain (float db)
 // Synthetic hits, written straight into the bands: each burst starts at full
 // level (an onset for the band's trigger) and decays over a few milliseconds.
 
-void burst (std::vector<float>& band, int at, float amplitude, double hz, double rate = 48000.0,
-            double decaySeconds = 0.004)
+void burst (std::vector<float>& band, int at, float amplitude, double hz, double rate = 48000.0, double decaySeconds = 0.004)
 {
     const int length = static_cast<int> (rate * 0.03);
     for (int i = 0; i < length && size_t (at + i) < band.size(); ++i)
@@ -117,7 +118,11 @@ float peakOf (const std::vector<float>& band, long long from, int length)
 
 TEST (HitDetector, AKickIsDecidedOneWindowAfterItsOnset)
 {
-    struct Case { double rate; int window; };
+    struct Case
+    {
+        double rate;
+        int window;
+    };
     for (const auto c : { Case { 48000.0, 480 }, Case { 44100.0, 441 }, Case { 96000.0, 960 } })
     {
         SCOPED_TRACE (c.rate);
@@ -137,7 +142,11 @@ TEST (HitDetector, AKickIsDecidedOneWindowAfterItsOnset)
 
 TEST (HitDetector, ASnareNeedsItsMidBandWithinSixDecibelsOfItsHighBand)
 {
-    struct Case { float midUnderHighDb; bool reported; };
+    struct Case
+    {
+        float midUnderHighDb;
+        bool reported;
+    };
     for (const auto c : { Case { 0.0f, true }, Case { -5.0f, true }, Case { -8.0f, false } })
     {
         SCOPED_TRACE (c.midUnderHighDb);
@@ -160,7 +169,12 @@ TEST (HitDetector, OnsetsCloserThanThirtyMillisecondsToAWindowStartAreDropped)
     // only marks the window (which then learns, as every hit with a mid onset
     // does), 20 ms after the kick it is dropped, 40 ms after it opens a window of
     // its own.
-    struct Case { int gapMs; size_t hits; int kickLearned; };
+    struct Case
+    {
+        int gapMs;
+        size_t hits;
+        int kickLearned;
+    };
     for (const auto c : { Case { 5, 1, 1 }, Case { 20, 1, 0 }, Case { 40, 2, 0 } })
     {
         SCOPED_TRACE (c.gapMs);
@@ -184,15 +198,23 @@ TEST (HitDetector, OnsetsCloserThanThirtyMillisecondsToAWindowStartAreDropped)
 TEST (HitDetector, ForcedLayersDecideTheClass)
 {
     // A mid-only hit over a steady low tone (no low onset, no 3 dB rise).
-    auto midOnly = [] (Bands& b, int at) {
+    auto midOnly = [] (Bands& b, int at)
+    {
         for (size_t i = 0; i < b.size(); ++i)
             b.low[i] = float (0.05 * std::sin (twoPi * 50.0 * double (i) / 48000.0));
         add (b, at, { 0.0f, 0.4f, 0.4f, 0.4f });
     };
     // A hit with both onsets and a strong low band: a kick in Auto.
-    auto fullKick = [] (Bands& b, int at) { add (b, at, { 0.6f, 0.05f, 0.05f, 0.05f }); };
+    auto fullKick = [] (Bands& b, int at)
+    { add (b, at, { 0.6f, 0.05f, 0.05f, 0.05f }); };
 
-    struct Case { const char* name; int layers; bool kickLike; std::vector<int> expected; };
+    struct Case
+    {
+        const char* name;
+        int layers;
+        bool kickLike;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
         { "mid only, Auto", HitDetector::layersAuto, false, { HitDetector::snare } },
         { "mid only, Kick Only", HitDetector::layersKickOnly, false, {} },
@@ -220,7 +242,13 @@ TEST (HitDetector, ForcedLayersDecideTheClass)
 
 TEST (HitDetector, FloorsDependOnTheLayersSetting)
 {
-    struct Case { bool kick; float db; int layers; bool reported; };
+    struct Case
+    {
+        bool kick;
+        float db;
+        int layers;
+        bool reported;
+    };
     const Case cases[] = {
         { true, -35.0f, HitDetector::layersAuto, true },
         { true, -37.0f, HitDetector::layersAuto, false },
@@ -244,7 +272,11 @@ TEST (HitDetector, FloorsDependOnTheLayersSetting)
 
 TEST (HitDetector, AMuchWeakerHitWaitsUntilTheClassPeakHasDecayed)
 {
-    struct Case { double secondsLater; bool reported; };
+    struct Case
+    {
+        double secondsLater;
+        bool reported;
+    };
     for (const auto c : { Case { 0.5, false }, Case { 0.9, true } })
     {
         SCOPED_TRACE (c.secondsLater);
@@ -269,7 +301,12 @@ TEST (HitDetector, AQuietStretchReArmsTheTriggersAtAGridEnd)
     // A single-sample click fires the low trigger; the samples after it are too
     // quiet for the trigger's own hysteresis, so only 20 ms of silence ending on
     // a grid point arms it again.
-    struct Case { int silentPieces; bool gridEnd; bool armed; };
+    struct Case
+    {
+        int silentPieces;
+        bool gridEnd;
+        bool armed;
+    };
     for (const auto c : { Case { 40, false, false }, Case { 29, true, false }, Case { 30, true, true } })
     {
         SCOPED_TRACE (testing::Message() << c.silentPieces << " pieces, grid end " << c.gridEnd);
@@ -280,8 +317,7 @@ TEST (HitDetector, AQuietStretchReArmsTheTriggersAtAGridEnd)
         detector.process (click.data(), zeros.data(), zeros.data(), zeros.data(), 32, 0, true, kicks, snares);
         ASSERT_FALSE (detector.lowTrigger.armed);
         for (int i = 1; i <= c.silentPieces; ++i)
-            detector.process (zeros.data(), zeros.data(), zeros.data(), zeros.data(), 32, 32 * i, c.gridEnd, kicks,
-                              snares);
+            detector.process (zeros.data(), zeros.data(), zeros.data(), zeros.data(), 32, 32 * i, c.gridEnd, kicks, snares);
         EXPECT_EQ (detector.lowTrigger.armed, c.armed);
         EXPECT_TRUE (detector.midTrigger.armed);
     }
@@ -313,8 +349,7 @@ TEST (HitDetector, CentroidsLearnFromHitsInAutoOnly)
     for (long long pos = 0; pos < (long long) c.size(); pos += 32)
     {
         const auto at = size_t (pos);
-        detector.process (c.low.data() + at, c.mid.data() + at, c.snare.data() + at, c.high.data() + at, 32, pos, true,
-                          kicks, snares);
+        detector.process (c.low.data() + at, c.mid.data() + at, c.snare.data() + at, c.high.data() + at, 32, pos, true, kicks, snares);
         ASSERT_EQ (kicks.count, 0);
         if (snares.count > 0)
             learned.push_back (detector.centroid[HitDetector::snare]);
@@ -396,7 +431,8 @@ Bands splitIntoBands (const std::vector<float>& mono, double rate)
 {
     using LR = juce::dsp::LinkwitzRileyFilter<float>;
     const juce::dsp::ProcessSpec spec { rate, 32, 1 };
-    auto make = [&] (LR::Type type, float hz) {
+    auto make = [&] (LR::Type type, float hz)
+    {
         LR f;
         f.prepare (spec);
         f.setType (type);
@@ -508,7 +544,13 @@ TEST (HitDetectorOnRealDrums, KicksAndSnaresAreToldApartInAuto)
 
             const int step = static_cast<int> (rate * 0.25);
             std::vector<float> signal (size_t (step) * (pattern.size() + 4), 0.0f);
-            struct Placed { int at; int cls; bool checked; std::string name; };
+            struct Placed
+            {
+                int at;
+                int cls;
+                bool checked;
+                std::string name;
+            };
             std::vector<Placed> placed;
             size_t nextKick = 0, nextSnare = 0;
             for (size_t i = 0; i < pattern.size(); ++i)
@@ -558,4 +600,4 @@ TEST (HitDetectorOnRealDrums, KicksAndSnaresAreToldApartInAuto)
         }
 }
 
-} // namespace
+}  // namespace

@@ -40,7 +40,7 @@ struct Sine
 
 struct Chunk
 {
-    int frames;       // pushes since the previous measured chunk
+    int frames;  // pushes since the previous measured chunk
     double avgPower;
     double avgFrames;
     double lastPower;
@@ -66,18 +66,27 @@ std::vector<Chunk> run (kolt::LevelFollower& f, Source&& source, int numFrames)
     return chunks;
 }
 
-auto silence = [] { return 0.0f; };
+auto silence = []
+{ return 0.0f; };
 
 TEST (LevelFollower, FirstReadingComesAfterOneHundredMilliseconds)
 {
-    struct Case { double rate; int firstReadingChunk; };
+    struct Case
+    {
+        double rate;
+        int firstReadingChunk;
+    };
     for (const auto c : { Case { 48000.0, 75 }, Case { 44100.0, 69 }, Case { 96000.0, 150 } })
     {
         SCOPED_TRACE (c.rate);
         kolt::LevelFollower f;
         f.configure (c.rate);
         auto sine = Sine::atLufs (c.rate, -20.0);
-        const auto chunks = run (f, [&] { return sine.next(); }, 64 * c.firstReadingChunk);
+        const auto chunks = run (
+            f,
+            [&]
+            { return sine.next(); },
+            64 * c.firstReadingChunk);
 
         ASSERT_EQ (chunks.size(), static_cast<size_t> (c.firstReadingChunk));
         for (int i = 0; i + 1 < c.firstReadingChunk; ++i)
@@ -99,7 +108,11 @@ TEST (LevelFollower, SteadySineAveragesToItsLoudnessInChunksOf256)
         kolt::LevelFollower f;
         f.configure (48000.0);
         auto sine = Sine::atLufs (48000.0, lufs);
-        const auto chunks = run (f, [&] { return sine.next(); }, 48000 * 2);
+        const auto chunks = run (
+            f,
+            [&]
+            { return sine.next(); },
+            48000 * 2);
 
         size_t first = 0;
         while (first < chunks.size() && chunks[first].avgFrames == 0.0)
@@ -128,7 +141,11 @@ TEST (LevelFollower, SilenceNeitherCreatesNorChangesAnAverage)
         EXPECT_EQ (c.avgFrames, 0.0);
 
     auto sine = Sine::atLufs (48000.0, -20.0);
-    run (f, [&] { return sine.next(); }, 48000);
+    run (
+        f,
+        [&]
+        { return sine.next(); },
+        48000);
     ASSERT_GT (f.avgFrames, 0.0);
 
     // Once the sine has left the 400 ms window, the pause changes nothing.
@@ -142,7 +159,11 @@ TEST (LevelFollower, SilenceNeitherCreatesNorChangesAnAverage)
     }
 
     // The signal returns: the average carries on from where it was, without a jump.
-    for (const auto& c : run (f, [&] { return sine.next(); }, 48000))
+    for (const auto& c : run (
+             f,
+             [&]
+             { return sine.next(); },
+             48000))
         EXPECT_FALSE (c.jumped);
     EXPECT_GT (f.avgFrames, frames);
     EXPECT_GT (lufsOfPower (f.avgPower), lufsOfPower (power) - 1.0);
@@ -153,15 +174,27 @@ TEST (LevelFollower, ReadingsFarUnderTheAverageAreIgnored)
     kolt::LevelFollower f;
     f.configure (48000.0);
     auto loud = Sine::atLufs (48000.0, -20.0);
-    run (f, [&] { return loud.next(); }, 48000);
+    run (
+        f,
+        [&]
+        { return loud.next(); },
+        48000);
 
     // 15 dB under: once the loud part has left the 400 ms window every reading
     // is gated and the average keeps the louder level.
     auto quiet = Sine::atLufs (48000.0, -35.0);
-    run (f, [&] { return quiet.next(); }, 24000);
+    run (
+        f,
+        [&]
+        { return quiet.next(); },
+        24000);
     const double power = f.avgPower, frames = f.avgFrames;
     EXPECT_GT (lufsOfPower (power), -21.0);
-    for (const auto& c : run (f, [&] { return quiet.next(); }, 48000))
+    for (const auto& c : run (
+             f,
+             [&]
+             { return quiet.next(); },
+             48000))
     {
         EXPECT_LT (c.lastPower, 0.1 * power);
         EXPECT_EQ (c.avgPower, power);
@@ -172,9 +205,17 @@ TEST (LevelFollower, ReadingsFarUnderTheAverageAreIgnored)
     kolt::LevelFollower g;
     g.configure (48000.0);
     auto loud2 = Sine::atLufs (48000.0, -20.0);
-    run (g, [&] { return loud2.next(); }, 48000);
+    run (
+        g,
+        [&]
+        { return loud2.next(); },
+        48000);
     auto softer = Sine::atLufs (48000.0, -26.0);
-    run (g, [&] { return softer.next(); }, 48000);
+    run (
+        g,
+        [&]
+        { return softer.next(); },
+        48000);
     EXPECT_LT (lufsOfPower (g.avgPower), -21.0);
 }
 
@@ -189,7 +230,8 @@ TEST (LevelFollower, StepUpJumpsTheInputFollowerOnceButNotTheOutputFollower)
     auto high = Sine::atLufs (48000.0, -20.0);
     const int stepAt = 2 * 48000;
     int n = 0;
-    auto source = [&] { return n++ < stepAt ? low.next() : high.next(); };
+    auto source = [&]
+    { return n++ < stepAt ? low.next() : high.next(); };
 
     std::vector<float> signal (size_t (4 * 48000));
     for (auto& x : signal)
@@ -245,7 +287,11 @@ TEST (LevelFollower, ClearStartsTheWarmUpAndTheAverageAgain)
     kolt::LevelFollower f;
     f.configure (48000.0);
     auto loud = Sine::atLufs (48000.0, -20.0);
-    run (f, [&] { return loud.next(); }, 48000);
+    run (
+        f,
+        [&]
+        { return loud.next(); },
+        48000);
     ASSERT_GT (f.avgFrames, 0.0);
 
     f.clear();
@@ -255,7 +301,11 @@ TEST (LevelFollower, ClearStartsTheWarmUpAndTheAverageAgain)
     // A quieter signal after the clear: 100 ms of warm-up in chunks of 64, then
     // an average of its own level, not one mixed with the level before.
     auto quiet = Sine::atLufs (48000.0, -30.0);
-    const auto chunks = run (f, [&] { return quiet.next(); }, 48000);
+    const auto chunks = run (
+        f,
+        [&]
+        { return quiet.next(); },
+        48000);
     ASSERT_GT (chunks.size(), 75u);
     for (size_t i = 0; i < 74; ++i)
     {
@@ -285,14 +335,22 @@ TEST (LevelFollower, ReconfiguringAtANewRateStartsAfresh)
     kolt::LevelFollower f;
     f.configure (48000.0);
     auto sine = Sine::atLufs (48000.0, -20.0);
-    run (f, [&] { return sine.next(); }, 24000);
+    run (
+        f,
+        [&]
+        { return sine.next(); },
+        24000);
     ASSERT_GT (f.avgFrames, 0.0);
 
     f.configure (44100.0);
     EXPECT_EQ (f.avgFrames, 0.0);
     auto sine44 = Sine::atLufs (44100.0, -20.0);
-    run (f, [&] { return sine44.next(); }, 44100);
+    run (
+        f,
+        [&]
+        { return sine44.next(); },
+        44100);
     EXPECT_NEAR (lufsOfPower (f.avgPower), -20.0, 0.05);
 }
 
-} // namespace
+}  // namespace

@@ -60,7 +60,7 @@ Stereo readWav (const juce::File& file)
     std::copy_n (buffer.getReadPointer (1), n, s.right.begin());
     return s;
 }
-} // namespace
+}  // namespace
 
 TEST (RenderHarness, RendersAsTheEngineDoesAndRefusesBadFlags)
 {
@@ -82,9 +82,7 @@ TEST (RenderHarness, RendersAsTheEngineDoesAndRefusesBadFlags)
     s.mix = 0.7f;
     s.inputDb = 3.0f;
     s.outputDb = -2.0f;
-    const HarnessRun rendered = runHarness ({ "--thump", "0.8", "--snap", "0.6", "--punch", "0.9", "--tune", "62", "--type", "2",
-                                       "--layers", "1", "--layerSolo", "0", "--mix", "0.7", "--input", "3", "--output",
-                                       "-2", "--bypass", "0", "--block", "300", in, out });
+    const HarnessRun rendered = runHarness ({ "--thump", "0.8", "--snap", "0.6", "--punch", "0.9", "--tune", "62", "--type", "2", "--layers", "1", "--layerSolo", "0", "--mix", "0.7", "--input", "3", "--output", "-2", "--bypass", "0", "--block", "300", in, out });
     ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
     CorvelleEngine engine;
     engine.prepare (44100.0, 300, 2);
@@ -100,7 +98,11 @@ TEST (RenderHarness, RendersAsTheEngineDoesAndRefusesBadFlags)
     EXPECT_EQ (peakOf (bypassed.left, 0, 441), 0.0f);
     EXPECT_TRUE (std::equal (bypassed.left.begin() + 441, bypassed.left.end(), loop.left.begin()));
 
-    struct Bad { juce::StringArray args; const char* says; };
+    struct Bad
+    {
+        juce::StringArray args;
+        const char* says;
+    };
     const Bad bad[] = {
         { { "--thump", "1.5", in, out }, "--thump" },
         { { "--type", "1.5", in, out }, "--type" },

@@ -14,8 +14,7 @@ constexpr int block = 32;
 
 // Runs a signal through a trigger in blocks of 32 and returns the absolute
 // sample indices where it fired.
-std::vector<int> fires (kolt::TransientTrigger& trigger, const std::vector<float>& signal, float sensitivity = 50.0f,
-                        int maxOffsets = 8)
+std::vector<int> fires (kolt::TransientTrigger& trigger, const std::vector<float>& signal, float sensitivity = 50.0f, int maxOffsets = 8)
 {
     std::vector<int> result;
     std::vector<float> piece (block);
@@ -81,7 +80,8 @@ int firstCrossing (const std::vector<float>& s, double thresholdDb)
 TEST (TransientTrigger, AClickAfterSilenceFiresOnceWhereTheGainReachesTheThreshold)
 {
     auto trigger = prepared();
-    const auto s = signalOf (48000, [] (int i) { return click (i, 1000); });
+    const auto s = signalOf (48000, [] (int i)
+                             { return click (i, 1000); });
     const auto f = fires (trigger, s);
     ASSERT_EQ (f.size(), 1u);
     EXPECT_EQ (f[0], firstCrossing (s, 7.0));
@@ -95,11 +95,11 @@ TEST (TransientTrigger, ASteadySineNeverFires)
     {
         SCOPED_TRACE (hz);
         auto trigger = prepared();
-        const auto lead = signalOf (48000, [hz] (int i) { return float (0.5 * std::sin (6.283185307179586 * hz * i / rate)); });
+        const auto lead = signalOf (48000, [hz] (int i)
+                                    { return float (0.5 * std::sin (6.283185307179586 * hz * i / rate)); });
         fires (trigger, lead);  // the sine's own start is an onset; let it settle
-        const auto steady = signalOf (2 * 48000, [hz] (int i) {
-            return float (0.5 * std::sin (6.283185307179586 * hz * (i + 48000) / rate));
-        });
+        const auto steady = signalOf (2 * 48000, [hz] (int i)
+                                      { return float (0.5 * std::sin (6.283185307179586 * hz * (i + 48000) / rate)); });
         EXPECT_TRUE (fires (trigger, steady).empty());
     }
 }
@@ -109,16 +109,21 @@ TEST (TransientTriggerHysteresis, FiresAgainOnlyAfterTheGainHasFallenBack)
     // A held tone: during it the shaper's gain falls under the re-arm level, so
     // the next hit fires. A short click leaves the gain high until the signal is
     // too quiet to judge, so the trigger stays disarmed.
-    struct Case { const char* name; int firstLength; bool secondFires; };
+    struct Case
+    {
+        const char* name;
+        int firstLength;
+        bool secondFires;
+    };
     for (const auto c : { Case { "held 60 ms", 2880, true }, Case { "click 5 ms", 240, false } })
     {
         SCOPED_TRACE (c.name);
         auto trigger = prepared();
-        const auto s = signalOf (48000, [&] (int i) {
+        const auto s = signalOf (48000, [&] (int i)
+                                 {
             if (i >= 1000 && i < 1000 + c.firstLength)
                 return 0.4f;
-            return click (i, 12000);
-        });
+            return click (i, 12000); });
         const auto f = fires (trigger, s);
         ASSERT_FALSE (f.empty());
         EXPECT_EQ (f[0], 1000);
@@ -129,37 +134,59 @@ TEST (TransientTriggerHysteresis, FiresAgainOnlyAfterTheGainHasFallenBack)
 TEST (TransientTriggerHysteresis, QuietSamplesNeitherFireNorReArm)
 {
     auto trigger = prepared();
-    fires (trigger, signalOf (2000, [] (int i) { return click (i, 100); }));
+    fires (trigger, signalOf (2000, [] (int i)
+                              { return click (i, 100); }));
     ASSERT_FALSE (trigger.armed);
 
     // A second of noise under 0.001 leaves it disarmed.
     juce::Random random (7);
-    fires (trigger, signalOf (48000, [&] (int) { return (random.nextFloat() * 2.0f - 1.0f) * 0.00099f; }));
+    fires (trigger, signalOf (48000, [&] (int)
+                              { return (random.nextFloat() * 2.0f - 1.0f) * 0.00099f; }));
     EXPECT_FALSE (trigger.armed);
-    EXPECT_TRUE (fires (trigger, signalOf (2000, [] (int i) { return click (i, 100); })).empty());
+    EXPECT_TRUE (fires (trigger, signalOf (2000, [] (int i)
+                                           { return click (i, 100); }))
+                     .empty());
 
     // The owner's re-arm after silence lets the next hit through.
     trigger.armed = true;
-    EXPECT_EQ (fires (trigger, signalOf (2000, [] (int i) { return click (i, 100); })).size(), 1u);
+    EXPECT_EQ (fires (trigger, signalOf (2000, [] (int i)
+                                         { return click (i, 100); }))
+                   .size(),
+               1u);
 }
 
 TEST (TransientTrigger, SensitivitySetsTheThresholdAndIsClamped)
 {
     // A level stepping up from a settled quiet level by a ratio makes the
     // shaper's gain peak at about 5 dB for 4, 9.7 dB for 20 and 15 dB for 1000.
-    struct Case { float ratio; float sensitivity; bool fires; };
+    struct Case
+    {
+        float ratio;
+        float sensitivity;
+        bool fires;
+    };
     const Case cases[] = {
-        { 4.0f, 100.0f, true },    { 4.0f, 150.0f, true },  { 4.0f, 50.0f, false },
-        { 20.0f, 50.0f, true },    { 20.0f, 0.0f, false },  { 20.0f, -20.0f, false },
-        { 1000.0f, -20.0f, true }, { 1000.0f, 0.0f, true },
+        { 4.0f, 100.0f, true },
+        { 4.0f, 150.0f, true },
+        { 4.0f, 50.0f, false },
+        { 20.0f, 50.0f, true },
+        { 20.0f, 0.0f, false },
+        { 20.0f, -20.0f, false },
+        { 1000.0f, -20.0f, true },
+        { 1000.0f, 0.0f, true },
     };
     const float base = 0.0004f;  // under the quiet limit: it settles the followers without firing
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "ratio " << c.ratio << " sensitivity " << c.sensitivity);
         auto trigger = prepared();
-        EXPECT_TRUE (fires (trigger, signalOf (48000, [&] (int) { return base; }), c.sensitivity).empty());
-        const auto f = fires (trigger, signalOf (4800, [&] (int) { return base * c.ratio; }), c.sensitivity);
+        EXPECT_TRUE (fires (trigger, signalOf (48000, [&] (int)
+                                               { return base; }),
+                            c.sensitivity)
+                         .empty());
+        const auto f = fires (trigger, signalOf (4800, [&] (int)
+                                                 { return base * c.ratio; }),
+                              c.sensitivity);
         EXPECT_EQ (! f.empty(), c.fires);
     }
 }
@@ -167,7 +194,8 @@ TEST (TransientTrigger, SensitivitySetsTheThresholdAndIsClamped)
 TEST (TransientTrigger, ACrossingDisarmsEvenWithoutRoomForItsOffset)
 {
     auto trigger = prepared();
-    fires (trigger, signalOf (48000, [] (int) { return 0.01f; }));
+    fires (trigger, signalOf (48000, [] (int)
+                              { return 0.01f; }));
     ASSERT_TRUE (trigger.armed);
 
     std::vector<float> piece (block, 0.01f);
@@ -197,7 +225,8 @@ TEST (TransientTrigger, TwoChannelsUseTheLouderChannel)
 TEST (TransientTrigger, RepreparingKeepsTheFollowers)
 {
     auto trigger = prepared();
-    fires (trigger, signalOf (48000, [] (int) { return 0.2f; }));
+    fires (trigger, signalOf (48000, [] (int)
+                              { return 0.2f; }));
     const double body = trigger.shaper.bodyEnv;
     ASSERT_GT (body, 0.1);
 
@@ -205,7 +234,9 @@ TEST (TransientTrigger, RepreparingKeepsTheFollowers)
     EXPECT_EQ (trigger.shaper.bodyEnv, body);
     EXPECT_TRUE (trigger.armed);
     // The held level goes on without a new onset at the new rate.
-    EXPECT_TRUE (fires (trigger, signalOf (9600, [] (int) { return 0.2f; })).empty());
+    EXPECT_TRUE (fires (trigger, signalOf (9600, [] (int)
+                                           { return 0.2f; }))
+                     .empty());
 }
 
-} // namespace
+}  // namespace

@@ -55,7 +55,8 @@ TEST (Voicing, LookupIsBilinearBetweenGridPoints)
     const int r = 6, k = 9;
     const float drop = dropOfRow (r) + 0.5f * orbitDropStep;
     const float finish = finishOfColumn (k) + 0.25f * orbitFinishStep;
-    auto expected = [&] (const float (&t)[orbitRows][orbitColumns]) {
+    auto expected = [&] (const float (&t)[orbitRows][orbitColumns])
+    {
         const float top = t[r][k] + (t[r][k + 1] - t[r][k]) * 0.25f;
         const float bottom = t[r + 1][k] + (t[r + 1][k + 1] - t[r + 1][k]) * 0.25f;
         return 0.5f * (top + bottom);
@@ -70,11 +71,16 @@ TEST (Voicing, LookupBlendsAndScalesByRate)
     const float h44 = orbitHz44100[8][12], h48 = orbitHz48000[8][12];
     const float p44 = orbitPeak44100[8][12], p48 = orbitPeak48000[8][12];
 
-    struct Case { double rate; float hz; float peak; };
+    struct Case
+    {
+        double rate;
+        float hz;
+        float peak;
+    };
     const Case cases[] = {
         { 46050.0, 0.5f * (h44 + h48), 0.5f * (p44 + p48) },  // halfway between the measured rates
-        { 32000.0, h44 * 32000.0f / 44100.0f, p44 },          // under 44.1 kHz: scaled, peak not
-        { 96000.0, h48 * 2.0f, p48 },                         // over 48 kHz: scaled, peak not
+        { 32000.0, h44 * 32000.0f / 44100.0f, p44 },  // under 44.1 kHz: scaled, peak not
+        { 96000.0, h48 * 2.0f, p48 },  // over 48 kHz: scaled, peak not
         { 44100.0, h44, p44 },
         { 48000.0, h48, p48 },
     };
@@ -88,10 +94,18 @@ TEST (Voicing, LookupBlendsAndScalesByRate)
 
 TEST (Voicing, LookupClampsToTheTableEdges)
 {
-    struct Case { float drop, finish; int row, column; };
+    struct Case
+    {
+        float drop, finish;
+        int row, column;
+    };
     const Case cases[] = {
-        { 0.1f, 0.5f, 0, 10 },  { -3.0f, 0.0f, 0, 0 },   { 1.2f, 0.5f, 13, 10 },
-        { 0.95f, 1.0f, 13, 20 }, { 0.3f, 1.0f, 0, 20 },  { 0.3f, 7.0f, 0, 20 },
+        { 0.1f, 0.5f, 0, 10 },
+        { -3.0f, 0.0f, 0, 0 },
+        { 1.2f, 0.5f, 13, 10 },
+        { 0.95f, 1.0f, 13, 20 },
+        { 0.3f, 1.0f, 0, 20 },
+        { 0.3f, 7.0f, 0, 20 },
         { 0.7f, -0.5f, 8, 0 },
         { std::nanf (""), std::nanf (""), 0, 0 },  // never outside the table
     };
@@ -105,7 +119,12 @@ TEST (Voicing, LookupClampsToTheTableEdges)
 
 TEST (Voicing, TrimsInterpolateBetweenColumns)
 {
-    struct Case { const float (&row)[numTrimColumns]; float amount; float db; };
+    struct Case
+    {
+        const float (&row)[numTrimColumns];
+        float amount;
+        float db;
+    };
     const Case cases[] = {
         { thumpTrimDb[typeHipHop], 1.0f, -1.71f },
         { thumpTrimDb[typeHipHop], 0.6f, -0.836f },
@@ -113,7 +132,7 @@ TEST (Voicing, TrimsInterpolateBetweenColumns)
         { snapTrimDb[typeAcoustic], 0.125f, -0.02f },
         { punchTrimDb, 0.25f, -0.77f },
         { punchTrimDb, 0.9f, -2.25f + (-3.68f + 2.25f) * 0.6f },
-        { punchTrimDb, 1.5f, -3.68f },   // amounts clamp to 0..1
+        { punchTrimDb, 1.5f, -3.68f },  // amounts clamp to 0..1
         { punchTrimDb, -1.0f, 0.0f },
         { punchTrimDb, std::nanf (""), 0.0f },
     };
@@ -130,10 +149,14 @@ const float (&tableOf (OrbitTable t))[orbitRows][orbitColumns]
 {
     switch (t)
     {
-        case OrbitTable::hz44100:   return orbitHz44100;
-        case OrbitTable::hz48000:   return orbitHz48000;
-        case OrbitTable::peak44100: return orbitPeak44100;
-        case OrbitTable::peak48000: break;
+        case OrbitTable::hz44100:
+            return orbitHz44100;
+        case OrbitTable::hz48000:
+            return orbitHz48000;
+        case OrbitTable::peak44100:
+            return orbitPeak44100;
+        case OrbitTable::peak48000:
+            break;
     }
     return orbitPeak48000;
 }
@@ -142,10 +165,14 @@ const char* nameOf (OrbitTable t)
 {
     switch (t)
     {
-        case OrbitTable::hz44100:   return "orbitHz44100";
-        case OrbitTable::hz48000:   return "orbitHz48000";
-        case OrbitTable::peak44100: return "orbitPeak44100";
-        case OrbitTable::peak48000: break;
+        case OrbitTable::hz44100:
+            return "orbitHz44100";
+        case OrbitTable::hz48000:
+            return "orbitHz48000";
+        case OrbitTable::peak44100:
+            return "orbitPeak44100";
+        case OrbitTable::peak48000:
+            break;
     }
     return "orbitPeak48000";
 }
@@ -184,7 +211,10 @@ TEST (VoicingTables, HoldTheReferencesAndWhatTheSubEffectProducesNow)
     // measurement, so a change to the sub effect or its measurement without
     // regenerating the table source (target corvelle_voicing_tables_update)
     // shows up here.
-    struct Pair { OrbitTable hz, peak; };
+    struct Pair
+    {
+        OrbitTable hz, peak;
+    };
     for (const Pair pair : { Pair { OrbitTable::hz44100, OrbitTable::peak44100 }, Pair { OrbitTable::hz48000, OrbitTable::peak48000 } })
         for (int r = 0; r < orbitRows; ++r)
             for (int k = 0; k < orbitColumns; ++k)
@@ -251,7 +281,8 @@ TEST (VoicingTables, BisectionLandsOnEveryReachableTune)
                 }
             }
     // Not a failure: the sub's range ends where the effect's does.
-    std::cout << "TUNE values out of the sub's reach:\n" << unreachable.str();
+    std::cout << "TUNE values out of the sub's reach:\n"
+              << unreachable.str();
 }
 
-} // namespace
+}  // namespace

@@ -12,8 +12,8 @@ namespace corvellefuzz
 // The first byte of an input, modulo numRoutes.
 enum class Route : uint8_t
 {
-    hostBytes = 0,   // setStateInformation of the payload as it is
-    hostXml = 1,     // the payload is XML text, wrapped as host state
+    hostBytes = 0,  // setStateInformation of the payload as it is
+    hostXml = 1,  // the payload is XML text, wrapped as host state
     presetFile = 2,  // the payload is a preset file's contents
 };
 
@@ -50,4 +50,4 @@ inline void fillWithHit (juce::AudioBuffer<float>& buffer)
         }
     }
 }
-} // namespace corvellefuzz
+}  // namespace corvellefuzz

@@ -11,8 +11,7 @@
 
 namespace
 {
-void writeSeed (const juce::File& folder, const juce::String& name, corvellefuzz::Route route,
-                const void* data, size_t size)
+void writeSeed (const juce::File& folder, const juce::String& name, corvellefuzz::Route route, const void* data, size_t size)
 {
     juce::MemoryBlock seed;
     seed.append (&route, 1);
@@ -52,7 +51,7 @@ void setPlain (KOLTProcessor& processor, const char* id, float plain)
     auto* param = processor.parameterState.getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
-} // namespace
+}  // namespace
 
 int main (int argc, char** argv)
 {
@@ -126,7 +125,8 @@ int main (int argc, char** argv)
     writePresetSeed (folder, "preset-odd", odd);
 
     const juce::String oddState = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n"
-                                  "<Corvelle program=\"4294967297\">\n" + oddParams
+                                  "<Corvelle program=\"4294967297\">\n"
+                                  + oddParams
                                   + "  <MIDI_MAPPINGS><MAP cc=\"300\" ch=\"-1\" param=\"thump\"/></MIDI_MAPPINGS>\n"
                                     "  <COMPARE active=\"B\"><OTHER preset=\"program:99\">"
                                     "<P id=\"thump\" v=\"nan\"/><P id=\"mix\" v=\"1e999\"/></OTHER></COMPARE>\n"

@@ -80,8 +80,7 @@ void expectSameValues (KOLTProcessor& a, KOLTProcessor& b, const char* what)
 
     for (int i = 0; i < mine.size(); ++i)
         if (std::abs (mine[i]->getValue() - theirs[i]->getValue()) > 1.0e-6f)
-            fail (what, mine[i]->getName (64) + " " + juce::String (mine[i]->getValue()) + " became "
-                            + juce::String (theirs[i]->getValue()));
+            fail (what, mine[i]->getName (64) + " " + juce::String (mine[i]->getValue()) + " became " + juce::String (theirs[i]->getValue()));
 }
 
 void restoreWrittenState (KOLTProcessor& from, KOLTProcessor& into)
@@ -109,7 +108,7 @@ void expectStateRoundTrip (bool afterHostState)
     restoreWrittenState (first, second);
     expectSameValues (first, second, "state written after a restore restores a different value");
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

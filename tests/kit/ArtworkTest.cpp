@@ -105,8 +105,7 @@ TEST_F (KitArtwork, LightsAreDarkAtTheirEdgesAndBrightInside)
         ASSERT_TRUE (image.isValid());
         const int band = 3 * picture.scale;
         const auto all = image.getBounds();
-        for (auto edge : { all.withWidth (band), all.withTrimmedLeft (all.getWidth() - band), all.withHeight (band),
-                           all.withTrimmedTop (all.getHeight() - band) })
+        for (auto edge : { all.withWidth (band), all.withTrimmedLeft (all.getWidth() - band), all.withHeight (band), all.withTrimmedTop (all.getHeight() - band) })
             EXPECT_LE (brightest (image, edge), 14) << edge.toString();
         EXPECT_GE (brightest (image, all.reduced (band)), 200);
     }
@@ -126,8 +125,14 @@ TEST_F (KitArtwork, LitScenePreview)
         ASSERT_TRUE (lit.isValid());
         const auto unlit = lit.createCopy();
 
-        const struct { const char* name; juce::Rectangle<int> area; } lights[] = {
-            { "pulse", { 286, 326, 388, 54 } }, { "glimras", { 396, 158, 244, 94 } }, { "sheen", { 396, 252, 172, 74 } },
+        const struct
+        {
+            const char* name;
+            juce::Rectangle<int> area;
+        } lights[] = {
+            { "pulse", { 286, 326, 388, 54 } },
+            { "glimras", { 396, 158, 244, 94 } },
+            { "sheen", { 396, 252, 172, 74 } },
         };
         for (const auto& l : lights)
         {
@@ -139,10 +144,7 @@ TEST_F (KitArtwork, LitScenePreview)
                 {
                     const auto add = light.getPixelAt (x, y);
                     const auto base = lit.getPixelAt (at.getX() + x, at.getY() + y);
-                    lit.setPixelAt (at.getX() + x, at.getY() + y,
-                                    juce::Colour ((juce::uint8) juce::jmin (255, base.getRed() + add.getRed()),
-                                                  (juce::uint8) juce::jmin (255, base.getGreen() + add.getGreen()),
-                                                  (juce::uint8) juce::jmin (255, base.getBlue() + add.getBlue())));
+                    lit.setPixelAt (at.getX() + x, at.getY() + y, juce::Colour ((juce::uint8) juce::jmin (255, base.getRed() + add.getRed()), (juce::uint8) juce::jmin (255, base.getGreen() + add.getGreen()), (juce::uint8) juce::jmin (255, base.getBlue() + add.getBlue())));
                 }
             EXPECT_GT (brightest (lit, at), brightest (unlit, at) + 80) << l.name << " lights its area";
         }
@@ -155,4 +157,4 @@ TEST_F (KitArtwork, LitScenePreview)
         EXPECT_TRUE (png.writeImageToStream (lit, out));
     }
 }
-} // namespace
+}  // namespace

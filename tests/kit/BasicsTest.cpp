@@ -38,12 +38,18 @@ TEST (KitColours, PaletteHoldsTheTwelveEntriesInOrder)
 {
     using P = glimra::Palette;
     const Entry<P> table[] = {
-        { "black", &P::black, 0xff000000 },        { "surface", &P::surface, 0xff1b1b1d },
-        { "surfaceHover", &P::surfaceHover, 0xff2a2a2e }, { "edge", &P::edge, 0xff2e2e33 },
-        { "text", &P::text, 0xfff4f4f4 },          { "textDim", &P::textDim, 0xffa9abb0 },
-        { "textOnLight", &P::textOnLight, 0xff000000 }, { "accent", &P::accent, 0xff3d7bff },
-        { "amber", &P::amber, 0xffffb23d },        { "popup", &P::popup, 0xff121214 },
-        { "popupEdge", &P::popupEdge, 0xff34353a }, { "separator", &P::separator, 0xff2a2b30 },
+        { "black", &P::black, 0xff000000 },
+        { "surface", &P::surface, 0xff1b1b1d },
+        { "surfaceHover", &P::surfaceHover, 0xff2a2a2e },
+        { "edge", &P::edge, 0xff2e2e33 },
+        { "text", &P::text, 0xfff4f4f4 },
+        { "textDim", &P::textDim, 0xffa9abb0 },
+        { "textOnLight", &P::textOnLight, 0xff000000 },
+        { "accent", &P::accent, 0xff3d7bff },
+        { "amber", &P::amber, 0xffffb23d },
+        { "popup", &P::popup, 0xff121214 },
+        { "popupEdge", &P::popupEdge, 0xff34353a },
+        { "separator", &P::separator, 0xff2a2b30 },
     };
     expectColourTable (glimra::palette(), table);
     EXPECT_EQ (&glimra::palette(), &glimra::palette());
@@ -53,10 +59,14 @@ TEST (KitColours, InksHoldTheEightEntriesInOrder)
 {
     using I = glimrakit::Inks;
     const Entry<I> table[] = {
-        { "light", &I::light, 0xfff4f4f5 },     { "dim", &I::dim, 0xffa7a9b0 },
-        { "muted", &I::muted, 0xff6c6e76 },     { "deep", &I::deep, 0xff0c0d0f },
-        { "charcoal", &I::charcoal, 0xff1b1c20 }, { "graphite", &I::graphite, 0xff2a2c31 },
-        { "haze", &I::haze, 0x24ffffff },       { "darkInk", &I::darkInk, 0xff0b0b0d },
+        { "light", &I::light, 0xfff4f4f5 },
+        { "dim", &I::dim, 0xffa7a9b0 },
+        { "muted", &I::muted, 0xff6c6e76 },
+        { "deep", &I::deep, 0xff0c0d0f },
+        { "charcoal", &I::charcoal, 0xff1b1c20 },
+        { "graphite", &I::graphite, 0xff2a2c31 },
+        { "haze", &I::haze, 0x24ffffff },
+        { "darkInk", &I::darkInk, 0xff0b0b0d },
     };
     expectColourTable (glimrakit::inks(), table);
     EXPECT_EQ (&glimrakit::inks(), &glimrakit::inks());
@@ -77,8 +87,7 @@ TEST_F (KitTypefaces, EmbeddedFacesAreDmSansRegularAndBold)
 
 // The two records share their rules; both are checked with the same cases.
 template <typename Record>
-void checkGetRules (const Record& full, const Record& noBold, const juce::Typeface::Ptr& regular,
-                    const juce::Typeface::Ptr& bold)
+void checkGetRules (const Record& full, const Record& noBold, const juce::Typeface::Ptr& regular, const juce::Typeface::Ptr& bold)
 {
     struct Case
     {
@@ -86,7 +95,7 @@ void checkGetRules (const Record& full, const Record& noBold, const juce::Typefa
         const Record& record;
         bool isBold;
         float height, kerning;
-        juce::Typeface* expectedFace; // null: the framework's default face
+        juce::Typeface* expectedFace;  // null: the framework's default face
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
@@ -135,7 +144,7 @@ struct Resource
 {
     const char* identifier;
     const char* fileName;
-    int width, height; // 0 for the fonts
+    int width, height;  // 0 for the fonts
 };
 
 const Resource resources[] = {
@@ -304,10 +313,8 @@ struct Labelled : juce::Component
     glimra::Layout layout() const
     {
         glimra::Layout l;
-        l.texts.push_back ({ "SNAP", fonts.get (true, 14.0f, 0.1f), { 8, 6, 144, 20 }, juce::Justification::centred,
-                             juce::Colours::white, true });
-        l.texts.push_back ({ "CRACK AND MORE", fonts.get (false, 11.0f, 0.0f), { 8, 32, 60, 16 },
-                             juce::Justification::centredLeft, juce::Colour (0xff0000ff), false });
+        l.texts.push_back ({ "SNAP", fonts.get (true, 14.0f, 0.1f), { 8, 6, 144, 20 }, juce::Justification::centred, juce::Colours::white, true });
+        l.texts.push_back ({ "CRACK AND MORE", fonts.get (false, 11.0f, 0.0f), { 8, 32, 60, 16 }, juce::Justification::centredLeft, juce::Colour (0xff0000ff), false });
         l.shapes.push_back ({ getLocalBounds().toFloat(), 0 });
         return l;
     }
@@ -358,24 +365,25 @@ TEST_F (KitRecords, InkBoundsHoldEverythingAWidgetDrawsAtBothScales)
             const auto inside = (t.ink() * scale).getSmallestIntegerContainer().expanded (1);
             const int all = inkOf (t, image.getBounds());
             EXPECT_GT (all, 20);
-            EXPECT_EQ (inkOf (t, inside.getIntersection (image.getBounds())), all) << t.text << "\n" << describe (layout);
+            EXPECT_EQ (inkOf (t, inside.getIntersection (image.getBounds())), all) << t.text << "\n"
+                                                                                   << describe (layout);
         }
     }
 }
 
 TEST_F (KitRecords, KitTextDrawsHaloPassesThenTheText)
 {
-    glimrakit::TextItem t { "AB", kitFonts.get (false, 12.0f, 0.0f), { 4.0f, 4.0f, 60.0f, 20.0f },
-                            juce::Justification::centred, juce::Colours::white, false,
-                            juce::Colours::black.withAlpha (0.42f) };
+    glimrakit::TextItem t { "AB", kitFonts.get (false, 12.0f, 0.0f), { 4.0f, 4.0f, 60.0f, 20.0f }, juce::Justification::centred, juce::Colours::white, false, juce::Colours::black.withAlpha (0.42f) };
 
-    const auto plain = glyphsOf (80, 40, [&] (juce::Graphics& g) { t.draw (g); });
+    const auto plain = glyphsOf (80, 40, [&] (juce::Graphics& g)
+                                 { t.draw (g); });
     ASSERT_EQ (plain.size(), 2u);
     for (const auto& glyph : plain)
         EXPECT_EQ (glyph.colour, juce::Colours::white);
 
     t.halo = true;
-    const auto haloed = glyphsOf (80, 40, [&] (juce::Graphics& g) { t.draw (g); });
+    const auto haloed = glyphsOf (80, 40, [&] (juce::Graphics& g)
+                                  { t.draw (g); });
     ASSERT_EQ (haloed.size(), 12u);
 
     const juce::Point<float> offsets[] = { { 0.0f, 1.0f }, { 1.0f, 0.0f }, { -1.0f, 0.0f }, { 0.0f, -1.0f }, { 0.0f, 1.6f } };
@@ -398,8 +406,7 @@ TEST_F (KitRecords, KitTextDrawsHaloPassesThenTheText)
 TEST_F (KitRecords, AppendAddsKitTextsThenDiscsAfterWhatIsThere)
 {
     glimra::Layout design;
-    design.texts.push_back ({ "PRESET", fonts.get (false, 12.0f, 0.0f), { 0, 0, 50, 10 },
-                              juce::Justification::centredLeft, juce::Colours::grey, true });
+    design.texts.push_back ({ "PRESET", fonts.get (false, 12.0f, 0.0f), { 0, 0, 50, 10 }, juce::Justification::centredLeft, juce::Colours::grey, true });
     design.shapes.push_back ({ { 0, 0, 100, 30 }, 0 });
 
     koltkit::append (design, {});
@@ -407,10 +414,8 @@ TEST_F (KitRecords, AppendAddsKitTextsThenDiscsAfterWhatIsThere)
     EXPECT_EQ (design.shapes.size(), 1u);
 
     glimrakit::Layout kit;
-    kit.texts.push_back ({ "THUMP", kitFonts.get (true, 13.0f, 0.1f), { 10, 100, 80, 16 }, juce::Justification::centred,
-                           juce::Colours::white, true, juce::Colours::red });
-    kit.texts.push_back ({ "42 %", kitFonts.get (false, 11.0f, 0.0f), { 10, 120, 80, 14 },
-                           juce::Justification::centredRight, juce::Colours::grey, false, juce::Colours::black });
+    kit.texts.push_back ({ "THUMP", kitFonts.get (true, 13.0f, 0.1f), { 10, 100, 80, 16 }, juce::Justification::centred, juce::Colours::white, true, juce::Colours::red });
+    kit.texts.push_back ({ "42 %", kitFonts.get (false, 11.0f, 0.0f), { 10, 120, 80, 14 }, juce::Justification::centredRight, juce::Colours::grey, false, juce::Colours::black });
     kit.shapes.push_back ({ 20, 30, 150, 150 });
 
     koltkit::append (design, kit);
@@ -434,4 +439,4 @@ TEST_F (KitRecords, AppendAddsKitTextsThenDiscsAfterWhatIsThere)
     EXPECT_EQ (design.shapes[1].kind, 1);
     EXPECT_EQ (design.shapes[1].box, kit.shapes[0]);
 }
-} // namespace
+}  // namespace

@@ -102,11 +102,9 @@ protected:
     }
 
     // A paint routine in a width x height unit area, over `background`.
-    static juce::Image render (int width, int height, float scale, const std::function<void (juce::Graphics&)>& paint,
-                               juce::Colour background = juce::Colours::black)
+    static juce::Image render (int width, int height, float scale, const std::function<void (juce::Graphics&)>& paint, juce::Colour background = juce::Colours::black)
     {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
-                           juce::roundToInt ((float) height * scale), true, juce::SoftwareImageType());
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), true, juce::SoftwareImageType());
         juce::Graphics g (image);
         g.fillAll (background);
         g.addTransform (juce::AffineTransform::scale (scale));
@@ -117,8 +115,7 @@ protected:
     // The glyphs a paint routine draws (positions in unscaled units).
     static std::vector<DrawnGlyph> glyphsOf (int width, int height, const std::function<void (juce::Graphics&)>& paint)
     {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true,
-                           juce::SoftwareImageType());
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true, juce::SoftwareImageType());
         RecordingContext context (image);
         {
             juce::Graphics g (context);
@@ -147,8 +144,7 @@ protected:
 
     // Checks a placement record against a picture of the widget: every text
     // item has ink of its colour inside its glyph bounds.
-    static void expectTextsPainted (const juce::Image& image, const glimra::Layout& layout, float scale = 1.0f,
-                                    int tolerance = 24)
+    static void expectTextsPainted (const juce::Image& image, const glimra::Layout& layout, float scale = 1.0f, int tolerance = 24)
     {
         for (const auto& t : layout.texts)
         {
@@ -171,4 +167,4 @@ protected:
         return s;
     }
 };
-} // namespace testkit
+}  // namespace testkit

@@ -23,19 +23,25 @@ protected:
     std::unique_ptr<glimra::LookAndFeel> lf;
 
     // One popup menu item painted on the menu background.
-    juce::Image menuItem (int w, int h, bool active, bool highlighted, bool ticked, bool subMenu = false,
-                          const char* text = "Kick Alone")
+    juce::Image menuItem (int w, int h, bool active, bool highlighted, bool ticked, bool subMenu = false, const char* text = "Kick Alone")
     {
-        return render (w, h, 1.0f, [&] (juce::Graphics& g)
-                       { lf->drawPopupMenuItem (g, { 0, 0, w, h }, false, active, highlighted, ticked, subMenu, text,
-                                                {}, nullptr, nullptr); },
-                       p.popup);
+        return render (
+            w,
+            h,
+            1.0f,
+            [&] (juce::Graphics& g)
+            { lf->drawPopupMenuItem (g, { 0, 0, w, h }, false, active, highlighted, ticked, subMenu, text, {}, nullptr, nullptr); },
+            p.popup);
     }
 };
 
 TEST_F (KitLookAndFeel, RegistersItsColours)
 {
-    const struct { int id; Colour colour; } table[] = {
+    const struct
+    {
+        int id;
+        Colour colour;
+    } table[] = {
         { juce::PopupMenu::backgroundColourId, p.popup },
         { juce::PopupMenu::textColourId, p.text },
         { juce::PopupMenu::headerTextColourId, p.textDim },
@@ -89,9 +95,15 @@ TEST_F (KitLookAndFeel, PrimaryButtonsAreLightWithBlackText)
         bool toggled;
         bool primary;
     } cases[] = {
-        { "OK", "", false, true },       { "Save", "", false, true },    { "Update", "primary", false, true },
-        { "Compare", "", true, true },   { "ok", "", false, false },     { "save", "", false, false },
-        { "OK ", "", false, false },     { "Cancel", "", false, false }, { "Update", "Primary", false, false },
+        { "OK", "", false, true },
+        { "Save", "", false, true },
+        { "Update", "primary", false, true },
+        { "Compare", "", true, true },
+        { "ok", "", false, false },
+        { "save", "", false, false },
+        { "OK ", "", false, false },
+        { "Cancel", "", false, false },
+        { "Update", "Primary", false, false },
     };
 
     for (const auto& c : cases)
@@ -108,7 +120,7 @@ TEST_F (KitLookAndFeel, PrimaryButtonsAreLightWithBlackText)
         const auto image = render (button);
         const auto body = c.primary ? p.text : p.surface;
         EXPECT_TRUE (near (image.getPixelAt (4, 16), body, 2)) << image.getPixelAt (4, 16).toDisplayString (true);
-        EXPECT_LT (image.getPixelAt (0, 16).getAlpha(), 200); // the body stops a pixel short of the edge
+        EXPECT_LT (image.getPixelAt (0, 16).getAlpha(), 200);  // the body stops a pixel short of the edge
         const auto ink = c.primary ? p.textOnLight : p.text;
         EXPECT_GT (countPixels (image, { 20, 6, 80, 20 }, ink, 16), 10);
         button.setLookAndFeel (nullptr);
@@ -156,7 +168,8 @@ TEST_F (KitLookAndFeel, ButtonTextIsBoldAndGrowsWithTheButtonUpTo15)
     // The text is drawn in that font, centred.
     button.setLookAndFeel (lf.get());
     button.setBounds (0, 0, 100, 20);
-    const auto glyphs = glyphsOf (100, 20, [&] (juce::Graphics& g) { lf->drawButtonText (g, button, false, false); });
+    const auto glyphs = glyphsOf (100, 20, [&] (juce::Graphics& g)
+                                  { lf->drawButtonText (g, button, false, false); });
     ASSERT_EQ (glyphs.size(), 4u);
     EXPECT_FLOAT_EQ (glyphs[0].font.getHeight(), 11.0f);
     EXPECT_EQ (glyphs[0].colour, p.text);
@@ -170,7 +183,12 @@ TEST_F (KitLookAndFeel, AlertBoxIsARoundedPanelWithAnAccentBar)
 {
     EXPECT_EQ (lf->getAlertBoxWindowFlags(), juce::ComponentPeer::windowAppearsOnTaskbar);
 
-    const struct { juce::Font font; bool bold; float height; } fontsUsed[] = {
+    const struct
+    {
+        juce::Font font;
+        bool bold;
+        float height;
+    } fontsUsed[] = {
         { lf->getAlertWindowTitleFont(), true, 17.0f },
         { lf->getAlertWindowMessageFont(), false, 15.0f },
         { lf->getAlertWindowFont(), false, 14.0f },
@@ -189,8 +207,13 @@ TEST_F (KitLookAndFeel, AlertBoxIsARoundedPanelWithAnAccentBar)
     text.createLayout (s, 260.0f);
     const juce::Rectangle<int> textArea (40, 50, 240, 60);
 
-    const auto image = render (300, 150, 1.0f, [&] (juce::Graphics& g) { lf->drawAlertBox (g, alert, textArea, text); },
-                               juce::Colours::transparentBlack);
+    const auto image = render (
+        300,
+        150,
+        1.0f,
+        [&] (juce::Graphics& g)
+        { lf->drawAlertBox (g, alert, textArea, text); },
+        juce::Colours::transparentBlack);
 
     // The bar sits at x 20 whatever the text area, 6 above it, 28 x 2.
     EXPECT_EQ (countPixels (image, { 20, 44, 28, 2 }, p.accent, 0), 56);
@@ -199,7 +222,7 @@ TEST_F (KitLookAndFeel, AlertBoxIsARoundedPanelWithAnAccentBar)
     EXPECT_FALSE (near (image.getPixelAt (30, 46), p.accent, 0));
 
     EXPECT_TRUE (near (image.getPixelAt (150, 130), p.popup, 0));
-    EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0); // rounded corner
+    EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0);  // rounded corner
     EXPECT_TRUE (near (image.getPixelAt (0, 75), p.popupEdge, 6));
     EXPECT_GT (countPixels (image, textArea, p.text, 20), 20);
 }
@@ -236,7 +259,7 @@ TEST_F (KitLookAndFeel, MenuMetricsFollowTheScale)
         const float boldWidth = juce::Font (fonts.bold).withHeight (15.0f * s).getStringWidthFloat (text);
         EXPECT_EQ (w, juce::roundToInt (boldWidth + 70.0f * s));
         int w2 = 0, h2 = 0;
-        lf->getIdealPopupMenuItemSize (text, false, 25, w2, h2); // the standard height does not matter
+        lf->getIdealPopupMenuItemSize (text, false, 25, w2, h2);  // the standard height does not matter
         EXPECT_EQ (w2, w);
         EXPECT_EQ (h2, h);
 
@@ -245,8 +268,7 @@ TEST_F (KitLookAndFeel, MenuMetricsFollowTheScale)
         lf->getIdealPopupMenuItemSize ("Factory", false, -1, w, h);
         EXPECT_EQ (h, s == 1.0f ? 16 : 24);
         EXPECT_EQ (h + h / 2, s == 1.0f ? 24 : 36);
-        const float headerWidth
-            = juce::Font (fonts.bold).withHeight (11.5f * s).withExtraKerningFactor (0.12f).getStringWidthFloat ("FACTORY");
+        const float headerWidth = juce::Font (fonts.bold).withHeight (11.5f * s).withExtraKerningFactor (0.12f).getStringWidthFloat ("FACTORY");
         EXPECT_EQ (w, juce::roundToInt ((30.0f * s + headerWidth) * 0.8f));
 
         EXPECT_EQ (lf->getPopupMenuBorderSize(), s == 1.0f ? 6 : 9);
@@ -277,17 +299,16 @@ TEST_F (KitLookAndFeel, MenuItemFillTextAndTickFollowItsState)
         SCOPED_TRACE (c.what);
         const auto image = menuItem (220, 28, c.active, c.highlighted, c.ticked);
         EXPECT_TRUE (near (image.getPixelAt (120, 3), c.fill, 1)) << image.getPixelAt (120, 3).toDisplayString (true);
-        EXPECT_TRUE (near (image.getPixelAt (1, 14), p.popup, 0)); // 3 pixel side margin
+        EXPECT_TRUE (near (image.getPixelAt (1, 14), p.popup, 0));  // 3 pixel side margin
         EXPECT_TRUE (near (image.getPixelAt (14, 14), c.dot, 2)) << image.getPixelAt (14, 14).toDisplayString (true);
         EXPECT_GT (countPixels (image, { 27, 4, 150, 20 }, c.ink, 40), 15);
 
         // Ticked items are set in bold.
         const auto glyphs = glyphsOf (220, 28, [&] (juce::Graphics& g)
-                                      { lf->drawPopupMenuItem (g, { 0, 0, 220, 28 }, false, c.active, c.highlighted,
-                                                               c.ticked, false, "Kick Alone", {}, nullptr, nullptr); });
+                                      { lf->drawPopupMenuItem (g, { 0, 0, 220, 28 }, false, c.active, c.highlighted, c.ticked, false, "Kick Alone", {}, nullptr, nullptr); });
         ASSERT_FALSE (glyphs.empty());
         EXPECT_EQ (glyphs[0].font.getTypefacePtr(), c.ticked ? fonts.bold : fonts.regular);
-        EXPECT_GE (glyphs[0].position.x, 27.0f); // after the tick column and the 2 pixel inset
+        EXPECT_GE (glyphs[0].position.x, 27.0f);  // after the tick column and the 2 pixel inset
     }
 }
 
@@ -307,8 +328,7 @@ TEST_F (KitLookAndFeel, MenuShortcutIsSmallerAtTheRightAtSeventyPercent)
     {
         SCOPED_TRACE (c.what);
         const auto glyphs = glyphsOf (220, 28, [&] (juce::Graphics& g)
-                                      { lf->drawPopupMenuItem (g, { 0, 0, 220, 28 }, false, c.active, c.highlighted,
-                                                               false, false, "Undo", "Ctrl+Z", nullptr, nullptr); });
+                                      { lf->drawPopupMenuItem (g, { 0, 0, 220, 28 }, false, c.active, c.highlighted, false, false, "Undo", "Ctrl+Z", nullptr, nullptr); });
         ASSERT_EQ (glyphs.size(), 10u);
         for (size_t i = 4; i < glyphs.size(); ++i)
         {
@@ -335,8 +355,7 @@ TEST_F (KitLookAndFeel, MenuItemAtOneAndAHalf)
     EXPECT_EQ (countPixels (image, { 310, 10, 15, 22 }, p.textOnLight, 10), 0);
 
     const auto glyphs = glyphsOf (330, 42, [&] (juce::Graphics& g)
-                                  { lf->drawPopupMenuItem (g, { 0, 0, 330, 42 }, false, true, false, false, false, "Mix",
-                                                           {}, nullptr, nullptr); });
+                                  { lf->drawPopupMenuItem (g, { 0, 0, 330, 42 }, false, true, false, false, false, "Mix", {}, nullptr, nullptr); });
     ASSERT_EQ (glyphs.size(), 3u);
     EXPECT_FLOAT_EQ (glyphs[0].font.getHeight(), 22.5f);
 }
@@ -347,10 +366,13 @@ TEST_F (KitLookAndFeel, SeparatorIsOneInsetLine)
     {
         SCOPED_TRACE (s);
         lf->scale = s;
-        const auto image = render (w, h, 1.0f, [&, w = w, h = h] (juce::Graphics& g)
-                                   { lf->drawPopupMenuItem (g, { 0, 0, w, h }, true, true, false, false, false, {}, {},
-                                                            nullptr, nullptr); },
-                                   p.popup);
+        const auto image = render (
+            w,
+            h,
+            1.0f,
+            [&, w = w, h = h] (juce::Graphics& g)
+            { lf->drawPopupMenuItem (g, { 0, 0, w, h }, true, true, false, false, false, {}, {}, nullptr, nullptr); },
+            p.popup);
         const int row = (h - 1) / 2;
         const int inset = juce::roundToInt (10.0f * s);
         EXPECT_EQ (countPixels (image, { inset, row, w - 2 * inset, 1 }, p.separator, 0), w - 2 * inset);
@@ -375,7 +397,7 @@ TEST_F (KitLookAndFeel, SectionHeaderIsSpacedDimCapitals)
         EXPECT_NEAR (glyphs[0].position.x, 21.0f * s, 1.0f);
         juce::Array<int> expected;
         juce::Array<float> offsets;
-        glyphs[0].font.getGlyphPositions ("FACTORY", expected, offsets); // upper-cased
+        glyphs[0].font.getGlyphPositions ("FACTORY", expected, offsets);  // upper-cased
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ (glyphs[(size_t) i].glyph, expected[i]);
     }
@@ -385,8 +407,13 @@ TEST_F (KitLookAndFeel, ScrollArrowsPointTheWayTheyScroll)
 {
     for (bool up : { true, false })
     {
-        const auto image = render (40, 20, 1.0f, [&] (juce::Graphics& g) { lf->drawPopupMenuUpDownArrow (g, 40, 20, up); },
-                                   juce::Colours::red);
+        const auto image = render (
+            40,
+            20,
+            1.0f,
+            [&] (juce::Graphics& g)
+            { lf->drawPopupMenuUpDownArrow (g, 40, 20, up); },
+            juce::Colours::red);
         EXPECT_TRUE (near (image.getPixelAt (0, 0), p.popup, 0));
         // Wide at the base, pointed at the tip.
         const int baseRow = up ? 11 : 8, tipRow = up ? 8 : 11;
@@ -448,9 +475,13 @@ TEST_F (KitLookAndFeel, TooltipPaintsTitleBrighterThanBody)
 {
     const juce::String tip ("PUNCH\nSharper fronts on every hit.");
     const auto bounds = lf->getTooltipBounds (tip, { 10, 10 }, { 0, 0, 800, 600 });
-    const auto image = render (bounds.getWidth(), bounds.getHeight(), 1.0f,
-                               [&] (juce::Graphics& g) { lf->drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight()); },
-                               juce::Colours::transparentBlack);
+    const auto image = render (
+        bounds.getWidth(),
+        bounds.getHeight(),
+        1.0f,
+        [&] (juce::Graphics& g)
+        { lf->drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight()); },
+        juce::Colours::transparentBlack);
     const auto layout = lf->tooltipLayout (tip);
     ASSERT_EQ (layout.getNumLines(), 2);
 
@@ -505,4 +536,4 @@ TEST_F (KitLookAndFeel, TooltipOpensAwayFromTheNearestEdges)
     EXPECT_LT (lf->getTooltipBounds (tip, { 100, 351 }, screen).getBottom(), 351);
     EXPECT_GT (lf->getTooltipBounds (tip, { 100, 350 }, screen).getY(), 350);
 }
-} // namespace
+}  // namespace

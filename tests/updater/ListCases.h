@@ -18,15 +18,15 @@ using brennmark::update::signing::KeyPair;
 juce::String validPayload();
 
 // validPayload() with one piece of its text replaced (the piece must occur).
-juce::String payloadWith(const juce::String& from, const juce::String& to);
+juce::String payloadWith (const juce::String& from, const juce::String& to);
 
 struct BadList
 {
     const char* name;
-    std::function<juce::String(const KeyPair&)> body;
+    std::function<juce::String (const KeyPair&)> body;
     Refusal refusal;
     juce::String reason;
 };
 
 std::vector<BadList> badLists();
-} // namespace updatertest
+}  // namespace updatertest

@@ -16,174 +16,178 @@ const KeyPair& runKey()
     return key;
 }
 
-Opened open(const juce::String& text)
+Opened open (const juce::String& text)
 {
-    return openManifest(text, runKey().publicKey);
+    return openManifest (text, runKey().publicKey);
 }
 
-void expectEmpty(const Manifest& m)
+void expectEmpty (const Manifest& m)
 {
-    EXPECT_TRUE(m.issued.isEmpty());
-    EXPECT_TRUE(m.allowedHosts.isEmpty());
-    EXPECT_TRUE(m.releases.empty());
+    EXPECT_TRUE (m.issued.isEmpty());
+    EXPECT_TRUE (m.allowedHosts.isEmpty());
+    EXPECT_TRUE (m.releases.empty());
 }
-} // namespace
+}  // namespace
 
-TEST(OpenManifest, AcceptsASignedListAndReadsEveryField)
+TEST (OpenManifest, AcceptsASignedListAndReadsEveryField)
 {
-    const auto opened = open(signing::envelope(validPayload(), runKey()));
+    const auto opened = open (signing::envelope (validPayload(), runKey()));
 
-    ASSERT_EQ(opened.refusal, Refusal::none) << opened.reason;
-    EXPECT_TRUE(opened.reason.isEmpty());
+    ASSERT_EQ (opened.refusal, Refusal::none) << opened.reason;
+    EXPECT_TRUE (opened.reason.isEmpty());
 
     const auto& m = opened.manifest;
-    EXPECT_EQ(m.issued, "2026-12-01T10:00:00Z");
+    EXPECT_EQ (m.issued, "2026-12-01T10:00:00Z");
     // A number, an empty text and a host with capitals are skipped; order is kept.
-    EXPECT_EQ(m.allowedHosts, juce::StringArray({ "dl.brennmark.test", "cdn.brennmark.test" }));
-    ASSERT_EQ(m.releases.size(), 2u);
+    EXPECT_EQ (m.allowedHosts, juce::StringArray ({ "dl.brennmark.test", "cdn.brennmark.test" }));
+    ASSERT_EQ (m.releases.size(), 2u);
 
-    const auto& c = m.releases.at("Corvelle");
-    EXPECT_EQ(c.key, "Corvelle");
-    EXPECT_EQ(c.name, "Grovane Corvelle Effect");
-    EXPECT_EQ(c.notes, "Tighter kicks.\nNew presets.");
-    EXPECT_EQ(c.page, "https://brennmark.test/corvelle/1.2.0");
-    EXPECT_EQ(c.version.parts, (std::vector<int> { 1, 2, 0 }));
-    ASSERT_EQ(c.installers.size(), 2u);
+    const auto& c = m.releases.at ("Corvelle");
+    EXPECT_EQ (c.key, "Corvelle");
+    EXPECT_EQ (c.name, "Grovane Corvelle Effect");
+    EXPECT_EQ (c.notes, "Tighter kicks.\nNew presets.");
+    EXPECT_EQ (c.page, "https://brennmark.test/corvelle/1.2.0");
+    EXPECT_EQ (c.version.parts, (std::vector<int> { 1, 2, 0 }));
+    ASSERT_EQ (c.installers.size(), 2u);
 
-    const auto& mac = c.installers.at("mac-universal");
-    EXPECT_EQ(mac.url, "https://dl.brennmark.test/corvelle/Corvelle-1.2.0.pkg");
-    EXPECT_EQ(mac.size, 48213);
-    EXPECT_EQ(mac.sha256, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
-    EXPECT_EQ(mac.minOs, "12.0");
+    const auto& mac = c.installers.at ("mac-universal");
+    EXPECT_EQ (mac.url, "https://dl.brennmark.test/corvelle/Corvelle-1.2.0.pkg");
+    EXPECT_EQ (mac.size, 48213);
+    EXPECT_EQ (mac.sha256, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    EXPECT_EQ (mac.minOs, "12.0");
 
     // Port 443 written out and the largest size allowed are both fine.
-    const auto& win = c.installers.at("win-x64");
-    EXPECT_EQ(win.size, 4294967296LL);
-    EXPECT_TRUE(win.minOs.isEmpty());
+    const auto& win = c.installers.at ("win-x64");
+    EXPECT_EQ (win.size, 4294967296LL);
+    EXPECT_TRUE (win.minOs.isEmpty());
 
-    const auto& other = m.releases.at("Other");
-    EXPECT_EQ(other.version.parts, (std::vector<int> { 3, 0 }));
-    EXPECT_TRUE(other.installers.empty());
-    EXPECT_TRUE(other.notes.isEmpty());
-    EXPECT_TRUE(other.page.isEmpty());
+    const auto& other = m.releases.at ("Other");
+    EXPECT_EQ (other.version.parts, (std::vector<int> { 3, 0 }));
+    EXPECT_TRUE (other.installers.empty());
+    EXPECT_TRUE (other.notes.isEmpty());
+    EXPECT_TRUE (other.page.isEmpty());
 }
 
-TEST(OpenManifest, AcceptsEmptyProducts)
+TEST (OpenManifest, AcceptsEmptyProducts)
 {
-    const auto opened = open(signing::envelope(
+    const auto opened = open (signing::envelope (
         R"({"schema": 1, "issued": 20261201, "allowed_hosts": ["dl.brennmark.test"], "products": {}})",
         runKey()));
 
-    ASSERT_EQ(opened.refusal, Refusal::none) << opened.reason;
-    EXPECT_TRUE(opened.manifest.releases.empty());
-    EXPECT_EQ(opened.manifest.issued, "20261201");
+    ASSERT_EQ (opened.refusal, Refusal::none) << opened.reason;
+    EXPECT_TRUE (opened.manifest.releases.empty());
+    EXPECT_EQ (opened.manifest.issued, "20261201");
 }
 
-TEST(OpenManifest, RefusesEveryBadListWithItsReason)
+TEST (OpenManifest, RefusesEveryBadListWithItsReason)
 {
     for (const auto& bad : badLists())
     {
-        SCOPED_TRACE(bad.name);
-        const auto opened = open(bad.body(runKey()));
-        EXPECT_EQ(opened.refusal, bad.refusal);
-        EXPECT_EQ(opened.reason, bad.reason);
-        expectEmpty(opened.manifest);
+        SCOPED_TRACE (bad.name);
+        const auto opened = open (bad.body (runKey()));
+        EXPECT_EQ (opened.refusal, bad.refusal);
+        EXPECT_EQ (opened.reason, bad.reason);
+        expectEmpty (opened.manifest);
     }
 }
 
-TEST(OpenManifest, ListsUnderTheBuiltInKeyOnlyWhenSignedWithIt)
+TEST (OpenManifest, ListsUnderTheBuiltInKeyOnlyWhenSignedWithIt)
 {
-    const auto opened = openManifest(signing::envelope(validPayload(), runKey()), kUpdatePublicKey);
-    EXPECT_EQ(opened.refusal, Refusal::badSignature);
-    EXPECT_EQ(opened.reason, "the update list's signature does not verify");
+    const auto opened = openManifest (signing::envelope (validPayload(), runKey()), kUpdatePublicKey);
+    EXPECT_EQ (opened.refusal, Refusal::badSignature);
+    EXPECT_EQ (opened.reason, "the update list's signature does not verify");
 }
 
-TEST(OpenManifest, NestingIsBoundedBeforeTheReaderRecurses)
+TEST (OpenManifest, NestingIsBoundedBeforeTheReaderRecurses)
 {
-    const auto valid = signing::envelope(validPayload(), runKey());
-    const auto withExtra = [&](const juce::String& value) {
-        return "{\"extra\": " + value + "," + valid.substring(1);
+    const auto valid = signing::envelope (validPayload(), runKey());
+    const auto withExtra = [&] (const juce::String& value)
+    {
+        return "{\"extra\": " + value + "," + valid.substring (1);
     };
 
     // 63 levels inside the envelope's own level: exactly the limit.
-    const auto atLimit = open(withExtra(juce::String::repeatedString("[", 63)
-                                        + juce::String::repeatedString("]", 63)));
-    EXPECT_EQ(atLimit.refusal, Refusal::none) << atLimit.reason;
+    const auto atLimit = open (withExtra (juce::String::repeatedString ("[", 63)
+                                          + juce::String::repeatedString ("]", 63)));
+    EXPECT_EQ (atLimit.refusal, Refusal::none) << atLimit.reason;
 
     // Brackets inside strings, of either quote, are text and do not count.
-    const auto inStrings = open(withExtra("[\"" + juce::String::repeatedString("[", 500) + "\\\"{{\", '"
-                                          + juce::String::repeatedString("{", 500) + "']"));
-    EXPECT_EQ(inStrings.refusal, Refusal::none) << inStrings.reason;
+    const auto inStrings = open (withExtra ("[\"" + juce::String::repeatedString ("[", 500) + "\\\"{{\", '"
+                                            + juce::String::repeatedString ("{", 500) + "']"));
+    EXPECT_EQ (inStrings.refusal, Refusal::none) << inStrings.reason;
 
     // A megabyte of openers would overflow the stack of a recursive reader.
-    const auto flood = open(juce::String::repeatedString("[", 1000000));
-    EXPECT_EQ(flood.refusal, Refusal::notManifest);
-    EXPECT_EQ(flood.reason, "not a Brennmark update manifest");
+    const auto flood = open (juce::String::repeatedString ("[", 1000000));
+    EXPECT_EQ (flood.refusal, Refusal::notManifest);
+    EXPECT_EQ (flood.reason, "not a Brennmark update manifest");
 }
 
-TEST(OpenManifest, NestingCountFollowsTheReadersStringRules)
+TEST (OpenManifest, NestingCountFollowsTheReadersStringRules)
 {
-    struct Case { const char* text; bool within; };
+    struct Case
+    {
+        const char* text;
+        bool within;
+    };
     const Case cases[] = {
         { "[[]]", true },
         { "[[[]]]", false },
         { "[\"[[[\"]", true },
         { "['[[[']", true },
-        { "[\"\\\"[[[\"]", true },      // an escaped quote does not end the string
-        { "[\"\\\\\"[[]]]", false },    // an escaped backslash does
-        { "[\"'\", [[]]]", false },     // the other quote inside a string is text
-        { "]]]][[[", false },          // stray closers give no credit
+        { "[\"\\\"[[[\"]", true },  // an escaped quote does not end the string
+        { "[\"\\\\\"[[]]]", false },  // an escaped backslash does
+        { "[\"'\", [[]]]", false },  // the other quote inside a string is text
+        { "]]]][[[", false },  // stray closers give no credit
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ(core_detail::nestingWithin(c.text, 2), c.within) << c.text;
+        EXPECT_EQ (core_detail::nestingWithin (c.text, 2), c.within) << c.text;
 }
 
-TEST(OpenManifest, IsHex64)
+TEST (OpenManifest, IsHex64)
 {
     const juce::String hex = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-    EXPECT_TRUE(core_detail::isHex64(hex));
-    EXPECT_FALSE(core_detail::isHex64(hex.dropLastCharacters(1)));
-    EXPECT_FALSE(core_detail::isHex64(hex + "0"));
-    EXPECT_FALSE(core_detail::isHex64(hex.replace("a", "A")));
-    EXPECT_FALSE(core_detail::isHex64(hex.replace("f", "g")));
-    EXPECT_FALSE(core_detail::isHex64({}));
+    EXPECT_TRUE (core_detail::isHex64 (hex));
+    EXPECT_FALSE (core_detail::isHex64 (hex.dropLastCharacters (1)));
+    EXPECT_FALSE (core_detail::isHex64 (hex + "0"));
+    EXPECT_FALSE (core_detail::isHex64 (hex.replace ("a", "A")));
+    EXPECT_FALSE (core_detail::isHex64 (hex.replace ("f", "g")));
+    EXPECT_FALSE (core_detail::isHex64 ({}));
 }
 
 // A list signed by an Ed25519 implementation of its own must verify: a wrong
 // scheme, message or argument order in ours cannot pass this.
-TEST(OpenManifest, VerifiesAListSignedByAnotherImplementation)
+TEST (OpenManifest, VerifiesAListSignedByAnotherImplementation)
 {
-    const juce::File python("/usr/bin/python3");
-    const auto script = juce::File(CORVELLE_SOURCE_DIR).getChildFile("tests/updater/sign_with_cryptography.py");
+    const juce::File python ("/usr/bin/python3");
+    const auto script = juce::File (CORVELLE_SOURCE_DIR).getChildFile ("tests/updater/sign_with_cryptography.py");
 
-    if (!python.existsAsFile())
+    if (! python.existsAsFile())
         GTEST_SKIP() << "SKIPPED: /usr/bin/python3 is missing (Debian's python3 with python3-cryptography)";
 
-    const auto payloadFile = juce::File::createTempFile(".json");
-    ASSERT_TRUE(payloadFile.replaceWithText(validPayload()));
+    const auto payloadFile = juce::File::createTempFile (".json");
+    ASSERT_TRUE (payloadFile.replaceWithText (validPayload()));
 
     juce::ChildProcess child;
-    ASSERT_TRUE(child.start(juce::StringArray { python.getFullPathName(), script.getFullPathName(),
-                                                payloadFile.getFullPathName() }));
+    ASSERT_TRUE (child.start (juce::StringArray { python.getFullPathName(), script.getFullPathName(), payloadFile.getFullPathName() }));
     const auto output = child.readAllProcessOutput();
-    ASSERT_TRUE(child.waitForProcessToFinish(30000));
+    ASSERT_TRUE (child.waitForProcessToFinish (30000));
     payloadFile.deleteFile();
 
     if (child.getExitCode() == 77)
         GTEST_SKIP() << "SKIPPED: " << output;
 
-    ASSERT_EQ(child.getExitCode(), 0u) << output;
+    ASSERT_EQ (child.getExitCode(), 0u) << output;
 
-    const auto publicHex = output.upToFirstOccurrenceOf("\n", false, false);
-    const auto list = output.fromFirstOccurrenceOf("\n", false, false);
+    const auto publicHex = output.upToFirstOccurrenceOf ("\n", false, false);
+    const auto list = output.fromFirstOccurrenceOf ("\n", false, false);
     std::array<unsigned char, 32> key {};
-    ASSERT_TRUE(signing::fromHex(publicHex, key.data(), key.size())) << output;
+    ASSERT_TRUE (signing::fromHex (publicHex, key.data(), key.size())) << output;
 
-    const auto opened = openManifest(list, key);
-    EXPECT_EQ(opened.refusal, Refusal::none) << opened.reason;
-    EXPECT_EQ(opened.manifest.releases.size(), 2u);
+    const auto opened = openManifest (list, key);
+    EXPECT_EQ (opened.refusal, Refusal::none) << opened.reason;
+    EXPECT_EQ (opened.manifest.releases.size(), 2u);
 
     // The same list under our own key of this run must not verify.
-    EXPECT_EQ(open(list).refusal, Refusal::badSignature);
+    EXPECT_EQ (open (list).refusal, Refusal::badSignature);
 }

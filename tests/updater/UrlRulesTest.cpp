@@ -6,11 +6,15 @@
 
 using namespace brennmark::update;
 
-TEST(UrlAllowed, Table)
+TEST (UrlAllowed, Table)
 {
     const juce::StringArray hosts { "dl.brennmark.test", "cdn.brennmark.test" };
 
-    struct Case { const char* url; bool allowed; };
+    struct Case
+    {
+        const char* url;
+        bool allowed;
+    };
     const Case cases[] = {
         { "https://dl.brennmark.test/c/Corvelle-1.2.0.pkg", true },
         { "https://dl.brennmark.test:443/c/Corvelle-1.2.0.pkg", true },
@@ -46,14 +50,18 @@ TEST(UrlAllowed, Table)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ(urlAllowed(c.url, hosts), c.allowed) << c.url;
+        EXPECT_EQ (urlAllowed (c.url, hosts), c.allowed) << c.url;
 
-    EXPECT_FALSE(urlAllowed("https://dl.brennmark.test/c.pkg", {}));
+    EXPECT_FALSE (urlAllowed ("https://dl.brennmark.test/c.pkg", {}));
 }
 
-TEST(UrlAllowedForManifest, ItsOwnHostIsTheOnlyAllowedOne)
+TEST (UrlAllowedForManifest, ItsOwnHostIsTheOnlyAllowedOne)
 {
-    struct Case { const char* url; bool allowed; };
+    struct Case
+    {
+        const char* url;
+        bool allowed;
+    };
     const Case cases[] = {
         { "https://downloads.brennmark.com/updates/manifest.json", true },
         { "https://Downloads.Brennmark.com:443/updates/manifest.json", true },
@@ -66,11 +74,11 @@ TEST(UrlAllowedForManifest, ItsOwnHostIsTheOnlyAllowedOne)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ(UpdateChecker::urlAllowedForManifest(c.url), c.allowed) << c.url;
+        EXPECT_EQ (UpdateChecker::urlAllowedForManifest (c.url), c.allowed) << c.url;
 }
 
-TEST(UrlAllowedForManifest, TheBuiltInAddressPasses)
+TEST (UrlAllowedForManifest, TheBuiltInAddressPasses)
 {
-    EXPECT_TRUE(UpdateChecker::urlAllowedForManifest(kUpdateListUrl)) << kUpdateListUrl;
-    EXPECT_TRUE(juce::String(kUpdateListUrl).endsWith("/updates/manifest.json"));
+    EXPECT_TRUE (UpdateChecker::urlAllowedForManifest (kUpdateListUrl)) << kUpdateListUrl;
+    EXPECT_TRUE (juce::String (kUpdateListUrl).endsWith ("/updates/manifest.json"));
 }

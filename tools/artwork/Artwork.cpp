@@ -50,13 +50,12 @@ constexpr float cymbalRx = 68.0f, cymbalRy = 11.0f, cymbalTilt = -0.10f;
 const Point<float> ring { 480.0f, 353.0f };
 constexpr float ringRx = 176.0f, ringRy = 17.0f;
 
-struct Glint { float x, y, size; };
-const std::array<Glint, 9> glints { Glint { 505.0f, 211.0f, 15.0f }, Glint { 600.0f, 197.0f, 11.0f },
-                                    Glint { 556.0f, 215.5f, 7.0f },  Glint { 470.0f, 185.0f, 4.0f },
-                                    Glint { 622.0f, 178.0f, 3.5f },  Glint { 527.0f, 172.0f, 3.0f },
-                                    Glint { 584.0f, 232.0f, 3.0f },  Glint { 446.0f, 226.0f, 2.5f },
-                                    Glint { 612.0f, 240.0f, 2.0f } };
-} // namespace place
+struct Glint
+{
+    float x, y, size;
+};
+const std::array<Glint, 9> glints { Glint { 505.0f, 211.0f, 15.0f }, Glint { 600.0f, 197.0f, 11.0f }, Glint { 556.0f, 215.5f, 7.0f }, Glint { 470.0f, 185.0f, 4.0f }, Glint { 622.0f, 178.0f, 3.5f }, Glint { 527.0f, 172.0f, 3.0f }, Glint { 584.0f, 232.0f, 3.0f }, Glint { 446.0f, 226.0f, 2.5f }, Glint { 612.0f, 240.0f, 2.0f } };
+}  // namespace place
 
 //==============================================================================
 void radialGlow (Graphics& g, Point<float> centre, float rx, float ry, Colour colour, float midStop = 0.35f)
@@ -120,8 +119,7 @@ void floor (Graphics& g)
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (Rectangle<float> (0.0f, horizon + 1.0f, 960.0f, scene.getBottom() - horizon - 1.0f).toNearestInt());
 
-    ColourGradient fade (accent.withAlpha (0.0f), 0.0f, horizon, accent.withMultipliedBrightness (0.8f).withAlpha (0.13f),
-                         0.0f, scene.getBottom(), false);
+    ColourGradient fade (accent.withAlpha (0.0f), 0.0f, horizon, accent.withMultipliedBrightness (0.8f).withAlpha (0.13f), 0.0f, scene.getBottom(), false);
     g.setGradientFill (fade);
 
     for (int i = -14; i <= 14; ++i)
@@ -196,8 +194,7 @@ void cymbalShape (Graphics& g)
     for (float dx : { -9.0f, 10.0f })
         g.drawLine (foot.x, foot.y - 8.0f, foot.x + dx, foot.y + 3.0f, 1.4f);
 
-    g.setGradientFill (ColourGradient (Colour (0xff1d2331), 0.0f, cymbal.y - cymbalRy, Colour (0xff0a0c11), 0.0f,
-                                       cymbal.y + cymbalRy, false));
+    g.setGradientFill (ColourGradient (Colour (0xff1d2331), 0.0f, cymbal.y - cymbalRy, Colour (0xff0a0c11), 0.0f, cymbal.y + cymbalRy, false));
     g.fillPath (cymbalOutline());
 
     g.setColour (Colour (0xff1f2634));
@@ -249,8 +246,7 @@ void drumShape (Graphics& g)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::scale (1.0f, drumRy / drumRx, drumX, drumTop));
-        g.setGradientFill (ColourGradient (Colour (0xff1a2130), drumX - 10.0f, drumTop, Colour (0xff0b0e14),
-                                           drumX + drumRx, drumTop, true));
+        g.setGradientFill (ColourGradient (Colour (0xff1a2130), drumX - 10.0f, drumTop, Colour (0xff0b0e14), drumX + drumRx, drumTop, true));
         g.fillEllipse (drumX - drumRx, drumTop - drumRx, drumRx * 2.0f, drumRx * 2.0f);
     }
 
@@ -359,10 +355,18 @@ juce::Image drawLayer (Layer layer, Rectangle<float> area, int scale)
 
     switch (layer)
     {
-        case Layer::scene:   drawScene (g); break;
-        case Layer::pulse:   drawPulse (g); break;
-        case Layer::glimras: drawGlimras (g); break;
-        case Layer::sheen:   drawSheen (g); break;
+        case Layer::scene:
+            drawScene (g);
+            break;
+        case Layer::pulse:
+            drawPulse (g);
+            break;
+        case Layer::glimras:
+            drawGlimras (g);
+            break;
+        case Layer::sheen:
+            drawSheen (g);
+            break;
     }
     return image;
 }
@@ -377,15 +381,19 @@ juce::MemoryBlock encode (const juce::Image& image, juce::ImageFileFormat& forma
     out.flush();
     return block;
 }
-} // namespace
+}  // namespace
 
 const std::vector<Picture>& pictures()
 {
     static const std::vector<Picture> all {
-        { "pulse@1x.jpg", Layer::pulse, place::pulse, 1 },       { "pulse@2x.jpg", Layer::pulse, place::pulse, 2 },
-        { "scene@1x.jpg", Layer::scene, place::scene, 1 },       { "scene@2x.jpg", Layer::scene, place::scene, 2 },
-        { "sheen@1x.jpg", Layer::sheen, place::sheen, 1 },       { "sheen@2x.jpg", Layer::sheen, place::sheen, 2 },
-        { "glimras@1x.jpg", Layer::glimras, place::glimras, 1 }, { "glimras@2x.jpg", Layer::glimras, place::glimras, 2 },
+        { "pulse@1x.jpg", Layer::pulse, place::pulse, 1 },
+        { "pulse@2x.jpg", Layer::pulse, place::pulse, 2 },
+        { "scene@1x.jpg", Layer::scene, place::scene, 1 },
+        { "scene@2x.jpg", Layer::scene, place::scene, 2 },
+        { "sheen@1x.jpg", Layer::sheen, place::sheen, 1 },
+        { "sheen@2x.jpg", Layer::sheen, place::sheen, 2 },
+        { "glimras@1x.jpg", Layer::glimras, place::glimras, 1 },
+        { "glimras@2x.jpg", Layer::glimras, place::glimras, 2 },
     };
     return all;
 }
@@ -446,4 +454,4 @@ std::vector<File> renderAll (const juce::Typeface::Ptr& bold)
     return files;
 }
 
-} // namespace artwork
+}  // namespace artwork

@@ -13,7 +13,13 @@ namespace artwork
 
 // One embedded picture: its file name, the canvas area it covers and its
 // resolution in pixels per canvas unit.
-enum class Layer { scene, pulse, glimras, sheen };
+enum class Layer
+{
+    scene,
+    pulse,
+    glimras,
+    sheen
+};
 
 struct Picture
 {
@@ -42,4 +48,4 @@ struct File
 // Every file of the artwork, encoded: the pictures as JPEG, the wordmark as PNG.
 std::vector<File> renderAll (const juce::Typeface::Ptr& bold);
 
-} // namespace artwork
+}  // namespace artwork

@@ -76,12 +76,25 @@ juce::String parse (const juce::StringArray& args, Options& options)
             return "missing value after " + arg;
         const auto value = args[++i];
 
-        struct Flag { const char* name; double low, high; bool whole; };
+        struct Flag
+        {
+            const char* name;
+            double low, high;
+            bool whole;
+        };
         static const Flag flags[] = {
-            { "thump", 0, 1, false },    { "snap", 0, 1, false },      { "punch", 0, 1, false },
-            { "tune", 40, 80, false },   { "type", 0, 2, true },       { "layers", 0, 2, true },
-            { "layerSolo", 0, 1, true }, { "mix", 0, 1, false },       { "input", -24, 24, false },
-            { "output", -24, 24, false }, { "bypass", 0, 1, true },    { "block", 1, 65536, true },
+            { "thump", 0, 1, false },
+            { "snap", 0, 1, false },
+            { "punch", 0, 1, false },
+            { "tune", 40, 80, false },
+            { "type", 0, 2, true },
+            { "layers", 0, 2, true },
+            { "layerSolo", 0, 1, true },
+            { "mix", 0, 1, false },
+            { "input", -24, 24, false },
+            { "output", -24, 24, false },
+            { "bypass", 0, 1, true },
+            { "block", 1, 65536, true },
         };
         const Flag* flag = nullptr;
         for (const auto& f : flags)
@@ -97,18 +110,30 @@ juce::String parse (const juce::StringArray& args, Options& options)
 
         const auto v = *parsed;
         const juce::String name (flag->name);
-        if (name == "thump") s.thump = float (v);
-        else if (name == "snap") s.snap = float (v);
-        else if (name == "punch") s.punch = float (v);
-        else if (name == "tune") s.tuneHz = float (v);
-        else if (name == "type") s.type = int (v);
-        else if (name == "layers") s.layers = int (v);
-        else if (name == "layerSolo") s.layerSolo = v != 0;
-        else if (name == "mix") s.mix = float (v);
-        else if (name == "input") s.inputDb = float (v);
-        else if (name == "output") s.outputDb = float (v);
-        else if (name == "bypass") s.bypass = v != 0;
-        else if (name == "block") options.block = int (v);
+        if (name == "thump")
+            s.thump = float (v);
+        else if (name == "snap")
+            s.snap = float (v);
+        else if (name == "punch")
+            s.punch = float (v);
+        else if (name == "tune")
+            s.tuneHz = float (v);
+        else if (name == "type")
+            s.type = int (v);
+        else if (name == "layers")
+            s.layers = int (v);
+        else if (name == "layerSolo")
+            s.layerSolo = v != 0;
+        else if (name == "mix")
+            s.mix = float (v);
+        else if (name == "input")
+            s.inputDb = float (v);
+        else if (name == "output")
+            s.outputDb = float (v);
+        else if (name == "bypass")
+            s.bypass = v != 0;
+        else if (name == "block")
+            options.block = int (v);
     }
     if (files.size() != 2)
         return "expected one input and one output file";
@@ -116,7 +141,7 @@ juce::String parse (const juce::StringArray& args, Options& options)
     options.output = juce::File::getCurrentWorkingDirectory().getChildFile (files[1]);
     return {};
 }
-} // namespace
+}  // namespace
 
 int main (int argc, char** argv)
 {

@@ -17,22 +17,21 @@ struct KeyPair
     static KeyPair generate();
 };
 
-juce::String toHex(const void* data, size_t size);
+juce::String toHex (const void* data, size_t size);
 
 // Reads 2 * size hex digits into out; false when the text is anything else.
-bool fromHex(const juce::String& hex, unsigned char* out, size_t size);
+bool fromHex (const juce::String& hex, unsigned char* out, size_t size);
 
 // The 64-byte Ed25519 signature of message.
-juce::MemoryBlock sign(const juce::MemoryBlock& message, const KeyPair& key);
+juce::MemoryBlock sign (const juce::MemoryBlock& message, const KeyPair& key);
 
 // What is signed: "bren-update-manifest/1", a line feed, then the payload.
-juce::MemoryBlock listMessage(const juce::String& payload);
+juce::MemoryBlock listMessage (const juce::String& payload);
 
 // A complete update list around payload (JSON text), signed with key. With
 // tagged false the signature covers the payload alone, which a reader must refuse.
-juce::String envelope(const juce::String& payload, const KeyPair& key, bool tagged = true);
+juce::String envelope (const juce::String& payload, const KeyPair& key, bool tagged = true);
 
 // An envelope from raw parts, for lists that are broken on purpose.
-juce::String envelopeOf(const juce::String& format, const juce::String& payloadBase64,
-                        const juce::String& signatureBase64);
-} // namespace brennmark::update::signing
+juce::String envelopeOf (const juce::String& format, const juce::String& payloadBase64, const juce::String& signatureBase64);
+}  // namespace brennmark::update::signing

@@ -19,36 +19,36 @@ int usage()
     return 2;
 }
 
-bool readKey(const juce::File& file, signing::KeyPair& key)
+bool readKey (const juce::File& file, signing::KeyPair& key)
 {
     // The secret key of libsodium holds the public key in its second half.
-    if (!signing::fromHex(file.loadFileAsString(), key.secretKey.data(), key.secretKey.size()))
+    if (! signing::fromHex (file.loadFileAsString(), key.secretKey.data(), key.secretKey.size()))
         return false;
 
-    std::copy(key.secretKey.begin() + 32, key.secretKey.end(), key.publicKey.begin());
+    std::copy (key.secretKey.begin() + 32, key.secretKey.end(), key.publicKey.begin());
     return true;
 }
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
     if (argc < 3)
         return usage();
 
-    const juce::String command(argv[1]);
-    const auto keyFile = juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]);
+    const juce::String command (argv[1]);
+    const auto keyFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
 
     if (command == "keygen" && argc == 3)
     {
         const auto key = signing::KeyPair::generate();
 
-        if (!keyFile.replaceWithText(signing::toHex(key.secretKey.data(), key.secretKey.size())))
+        if (! keyFile.replaceWithText (signing::toHex (key.secretKey.data(), key.secretKey.size())))
         {
             std::cerr << "could not write " << keyFile.getFullPathName() << "\n";
             return 1;
         }
 
-        std::cout << signing::toHex(key.publicKey.data(), key.publicKey.size()) << "\n";
+        std::cout << signing::toHex (key.publicKey.data(), key.publicKey.size()) << "\n";
         return 0;
     }
 
@@ -56,21 +56,21 @@ int main(int argc, char** argv)
     {
         signing::KeyPair key;
 
-        if (!readKey(keyFile, key))
+        if (! readKey (keyFile, key))
         {
             std::cerr << "no secret key in " << keyFile.getFullPathName() << "\n";
             return 1;
         }
 
-        const auto payloadFile = juce::File::getCurrentWorkingDirectory().getChildFile(argv[3]);
+        const auto payloadFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]);
 
-        if (!payloadFile.existsAsFile())
+        if (! payloadFile.existsAsFile())
         {
             std::cerr << "no payload file " << payloadFile.getFullPathName() << "\n";
             return 1;
         }
 
-        std::cout << signing::envelope(payloadFile.loadFileAsString(), key) << "\n";
+        std::cout << signing::envelope (payloadFile.loadFileAsString(), key) << "\n";
         return 0;
     }
 

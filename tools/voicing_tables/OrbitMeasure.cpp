@@ -79,4 +79,4 @@ bool measureOrbit (double rate, float drop, float finish, OrbitPoint& result)
     return true;
 }
 
-} // namespace corvelle::tools
+}  // namespace corvelle::tools

@@ -10,7 +10,7 @@ namespace corvelle::tools
 
 struct OrbitPoint
 {
-    float hz = 0.0f;    // frequency of the strongest bin of the Hann-windowed FFT
+    float hz = 0.0f;  // frequency of the strongest bin of the Hann-windowed FFT
     float peak = 0.0f;  // largest absolute output sample
 };
 
@@ -21,4 +21,4 @@ inline constexpr float orbitTriggerLevel = 0.9f;  // the engine's trigger sample
 // False when the effect is not registered.
 bool measureOrbit (double rate, float drop, float finish, OrbitPoint& result);
 
-} // namespace corvelle::tools
+}  // namespace corvelle::tools

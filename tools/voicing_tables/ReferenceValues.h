@@ -9,7 +9,13 @@
 namespace corvelle::tools
 {
 
-enum class OrbitTable { hz44100, hz48000, peak44100, peak48000 };
+enum class OrbitTable
+{
+    hz44100,
+    hz48000,
+    peak44100,
+    peak48000
+};
 
 inline constexpr bool isPitch (OrbitTable t) { return t == OrbitTable::hz44100 || t == OrbitTable::hz48000; }
 inline constexpr double rateOf (OrbitTable t)
@@ -47,14 +53,21 @@ inline constexpr ReferenceRow referenceRows[] = {
 };
 
 inline constexpr ReferencePoint referencePoints[] = {
-    { OrbitTable::hz44100, 0, 0, 22.2f },     { OrbitTable::hz44100, 0, 20, 74.0f },
-    { OrbitTable::hz44100, 13, 0, 26.9f },    { OrbitTable::hz44100, 13, 20, 83.4f },
-    { OrbitTable::hz48000, 0, 0, 22.7f },     { OrbitTable::hz48000, 0, 20, 78.4f },
-    { OrbitTable::hz48000, 13, 0, 27.8f },    { OrbitTable::hz48000, 13, 20, 89.4f },
-    { OrbitTable::peak44100, 0, 0, 0.3815f }, { OrbitTable::peak44100, 13, 20, 0.173f },
-    { OrbitTable::peak48000, 0, 0, 0.3529f }, { OrbitTable::peak48000, 13, 20, 0.1578f },
+    { OrbitTable::hz44100, 0, 0, 22.2f },
+    { OrbitTable::hz44100, 0, 20, 74.0f },
+    { OrbitTable::hz44100, 13, 0, 26.9f },
+    { OrbitTable::hz44100, 13, 20, 83.4f },
+    { OrbitTable::hz48000, 0, 0, 22.7f },
+    { OrbitTable::hz48000, 0, 20, 78.4f },
+    { OrbitTable::hz48000, 13, 0, 27.8f },
+    { OrbitTable::hz48000, 13, 20, 89.4f },
+    { OrbitTable::peak44100, 0, 0, 0.3815f },
+    { OrbitTable::peak44100, 13, 20, 0.173f },
+    { OrbitTable::peak48000, 0, 0, 0.3529f },
+    { OrbitTable::peak48000, 13, 20, 0.1578f },
     // The point the lookup is anchored on: Drop 0.3, Finish 0.5 at 44.1 kHz.
-    { OrbitTable::hz44100, 0, 10, 46.4f },    { OrbitTable::peak44100, 0, 10, 0.2941f },
+    { OrbitTable::hz44100, 0, 10, 46.4f },
+    { OrbitTable::peak44100, 0, 10, 0.2941f },
 };
 
 // The reference value of a grid point, if it has one.
@@ -75,4 +88,4 @@ inline bool referenceValue (OrbitTable table, int row, int column, float& value)
     return false;
 }
 
-} // namespace corvelle::tools
+}  // namespace corvelle::tools

@@ -25,15 +25,13 @@ bool measureGrid (double rate, Grid& grid)
 {
     for (int r = 0; r < orbitRows; ++r)
         for (int k = 0; k < orbitColumns; ++k)
-            if (! corvelle::tools::measureOrbit (rate, orbitDropMin + orbitDropStep * float (r),
-                                                 orbitFinishStep * float (k), grid.point[r][k]))
+            if (! corvelle::tools::measureOrbit (rate, orbitDropMin + orbitDropStep * float (r), orbitFinishStep * float (k), grid.point[r][k]))
                 return false;
     return true;
 }
 
 // Reference grid points keep their reference value; the rest are measured.
-void writeTable (std::FILE* out, const char* name, const char* what, const Grid& grid,
-                 corvelle::tools::OrbitTable table)
+void writeTable (std::FILE* out, const char* name, const char* what, const Grid& grid, corvelle::tools::OrbitTable table)
 {
     const bool pitch = corvelle::tools::isPitch (table);
     std::fprintf (out, "// %s\nconst float %s[orbitRows][orbitColumns] = {\n", what, name);
@@ -52,7 +50,7 @@ void writeTable (std::FILE* out, const char* name, const char* what, const Grid&
     std::fprintf (out, "};\n\n");
 }
 
-} // namespace
+}  // namespace
 
 int main (int argc, char** argv)
 {

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
+namespace
+{
 std::atomic<long> allocations { 0 };
 
 void* allocate (std::size_t size)
@@ -17,7 +18,7 @@ void* allocate (std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-} // namespace
+}  // namespace
 
 long layerfx_test::allocationCount() { return allocations.load(); }
 

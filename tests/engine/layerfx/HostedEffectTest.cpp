@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 
 using namespace brennmark::layerfx;
-using layerfx_test::Stereo;
 using layerfx_test::drumLike;
 using layerfx_test::render;
+using layerfx_test::Stereo;
 
-namespace {
+namespace
+{
 
 struct Setup
 {
     const char* name;
     int parameters;
-    std::vector<std::pair<int, float>> values; // away from the defaults
+    std::vector<std::pair<int, float>> values;  // away from the defaults
 };
 
 const Setup setups[] = {
@@ -38,7 +39,7 @@ std::unique_ptr<Effect> make (const Setup& setup, const SeedKey& key, double rat
 
 const SeedKey key { "Corvelle", "layer.test" };
 
-} // namespace
+}  // namespace
 
 TEST (HostedEffect, SameKeyGivesIdenticalOutputAndOtherKeysDiffer)
 {
@@ -133,14 +134,26 @@ TEST (HostedEffect, ProcessAllocatesNothing)
 
 TEST (HostedEffect, ReportsItsNameSeedAndParameters)
 {
-    struct Case { const char* effect; int index; const char* name; const char* display; };
+    struct Case
+    {
+        const char* effect;
+        int index;
+        const char* name;
+        const char* display;
+    };
     const Case cases[] = {
-        { "ZivizOrid", 0, "Drop", "0.50" }, { "ZivizOrid", 1, "Shape", "0.50" },
-        { "ZivizOrid", 2, "Start", "0.50" }, { "ZivizOrid", 3, "Finish", "0.50" },
-        { "ZivizOrid", 4, "Thresh", "0.50" }, { "ZivizOrid", 5, "Dry/Wet", "1.00" },
-        { "VuvaZoroz", 0, "Freq", "0.50" }, { "VuvaZoroz", 1, "Dark", "1.00" },
-        { "VuvaZoroz", 2, "Output", "1.00" }, { "VuvaZoroz", 3, "Dry/Wet", "1.00" },
-        { "Point", 0, "Input Tr", "0.00" }, { "Point", 1, "Point", "0.00" },
+        { "ZivizOrid", 0, "Drop", "0.50" },
+        { "ZivizOrid", 1, "Shape", "0.50" },
+        { "ZivizOrid", 2, "Start", "0.50" },
+        { "ZivizOrid", 3, "Finish", "0.50" },
+        { "ZivizOrid", 4, "Thresh", "0.50" },
+        { "ZivizOrid", 5, "Dry/Wet", "1.00" },
+        { "VuvaZoroz", 0, "Freq", "0.50" },
+        { "VuvaZoroz", 1, "Dark", "1.00" },
+        { "VuvaZoroz", 2, "Output", "1.00" },
+        { "VuvaZoroz", 3, "Dry/Wet", "1.00" },
+        { "Point", 0, "Input Tr", "0.00" },
+        { "Point", 1, "Point", "0.00" },
         { "Point", 2, "Reaction", "0.50" },
     };
     for (const auto& c : cases)

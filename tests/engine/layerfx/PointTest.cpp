@@ -8,10 +8,11 @@
 
 using namespace brennmark::layerfx;
 using fx_Point::Point;
-using layerfx_test::Stereo;
 using layerfx_test::render;
+using layerfx_test::Stereo;
 
-namespace {
+namespace
+{
 
 std::unique_ptr<Effect> makeShaper (double rate, float inputTrim, float point, float reaction)
 {
@@ -31,19 +32,25 @@ Stereo constant (int frames, float level)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST (Point, TheFirstFramesOfAStepAreLiftedByTheRatioOfTheDivisors)
 {
     // From rest, one update of a follower pair gives averages |x| / (1 + divisor),
     // so the factor is (1 + pointDiv) / (1 + reactionDiv). Frames 0 and 1 update
     // the two fresh follower sets, so both show it; frame 2 does not.
-    struct Case { double rate; float trim; float point; float reaction; };
+    struct Case
+    {
+        double rate;
+        float trim;
+        float point;
+        float reaction;
+    };
     const Case cases[] = {
         { 44100.0, 0.5f, 1.0f, 0.5f },
         { 88200.0, 0.5f, 1.0f, 0.5f },  // both divisors halve
         { 44100.0, 0.5f, 0.75f, 0.3f },
-        { 48000.0, 0.5f, 0.25f, 0.5f }, // Point below its middle softens
+        { 48000.0, 0.5f, 0.25f, 0.5f },  // Point below its middle softens
         { 48000.0, 0.5f, 0.5f, 0.3f },  // neutral
         { 48000.0, 0.0f, 0.8f, 0.3f },  // trimmed by -12 dB
         { 48000.0, 1.0f, 0.8f, 0.3f },  // +12 dB
@@ -73,7 +80,11 @@ TEST (Point, TheFirstFramesOfAStepAreLiftedByTheRatioOfTheDivisors)
 
 TEST (Point, AStepIsLiftedOrSoftenedAtItsFrontAndSettlesToUnity)
 {
-    struct Case { float point; bool lifted; };
+    struct Case
+    {
+        float point;
+        bool lifted;
+    };
     for (const Case c : { Case { 0.75f, true }, Case { 0.9f, true }, Case { 0.25f, false }, Case { 0.1f, false } })
     {
         SCOPED_TRACE (c.point);

@@ -7,11 +7,12 @@
 #include <thread>
 
 using namespace brennmark::layerfx;
-using layerfx_test::Stereo;
 using layerfx_test::drumLike;
 using layerfx_test::render;
+using layerfx_test::Stereo;
 
-namespace {
+namespace
+{
 
 const std::vector<std::string> builtIns { "Point", "VuvaZoroz", "ZivizOrid" };
 
@@ -33,12 +34,17 @@ std::vector<int> maskedMt19937 (std::uint32_t seed, int count)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST (LayerFxSeed, IsFnv1aOverProductRoleAndNameWithZeroSeparators)
 {
     // Expected values worked out by hand from the FNV-1a definition.
-    struct Case { const char* name; SeedKey key; std::uint64_t expected; };
+    struct Case
+    {
+        const char* name;
+        SeedKey key;
+        std::uint64_t expected;
+    };
     const Case cases[] = {
         { "ZivizOrid", { "Corvelle", "layer.kick" }, 0xd3998ad813f86072ull },
         { "VuvaZoroz", { "Corvelle", "layer.snare" }, 0x38a551c766b2afc1ull },
@@ -49,7 +55,7 @@ TEST (LayerFxSeed, IsFnv1aOverProductRoleAndNameWithZeroSeparators)
         EXPECT_EQ (seedFor (c.name, c.key), c.expected) << c.name << " / " << c.key.role;
 
     // The two separators count even when both strings are empty.
-    EXPECT_NE (seedFor ("Point", { "", "" }), 0x8a439296ced9ed11ull); // FNV-1a of "Point" alone
+    EXPECT_NE (seedFor ("Point", { "", "" }), 0x8a439296ced9ed11ull);  // FNV-1a of "Point" alone
 
     for (const auto& c : cases)
     {
@@ -64,7 +70,11 @@ TEST (LayerFxRandom, IsMt19937OfTheFoldedSeedMaskedTo15Bits)
     // The reference generator itself: first output of the default seed 5489.
     EXPECT_EQ (maskedMt19937 (5489u, 1).front(), static_cast<int> (3499211612u & 0x7fffu));
 
-    struct Case { unsigned long long seed; std::uint32_t folded; };
+    struct Case
+    {
+        unsigned long long seed;
+        std::uint32_t folded;
+    };
     const Case cases[] = {
         { 0ull, 0u },
         { 5489ull, 5489u },
@@ -75,7 +85,7 @@ TEST (LayerFxRandom, IsMt19937OfTheFoldedSeedMaskedTo15Bits)
     for (const auto& c : cases)
     {
         detail::Random random (c.seed);
-        const auto expected = maskedMt19937 (c.folded, 700); // past one state refill
+        const auto expected = maskedMt19937 (c.folded, 700);  // past one state refill
         std::vector<int> got;
         for (int i = 0; i < 700; ++i)
             got.push_back (random.next());
@@ -114,8 +124,10 @@ TEST (LayerFxRandom, OutsideAnyScopeEachThreadFollowsSeedZero)
     // The main thread keeps drawing inside a scope and outside it meanwhile;
     // neither may leak into the new threads' sequences.
     std::vector<int> a, b;
-    std::thread first ([&] { for (int i = 0; i < 300; ++i) a.push_back (detail::rand()); });
-    std::thread second ([&] { for (int i = 0; i < 300; ++i) b.push_back (detail::rand()); });
+    std::thread first ([&]
+                       { for (int i = 0; i < 300; ++i) a.push_back (detail::rand()); });
+    std::thread second ([&]
+                        { for (int i = 0; i < 300; ++i) b.push_back (detail::rand()); });
     detail::Random mine (99);
     for (int i = 0; i < 1000; ++i)
     {
@@ -155,8 +167,10 @@ TEST (LayerFxRegistry, ListsNamesInByteWiseOrderWhateverTheRegistrationOrder)
 TEST (LayerFxRegistry, RegisteringAgainReplacesTheFactory)
 {
     std::vector<std::pair<int, unsigned long long>> calls;
-    const auto factory = [&calls] (int which) {
-        return [&calls, which] (unsigned long long seed) {
+    const auto factory = [&calls] (int which)
+    {
+        return [&calls, which] (unsigned long long seed)
+        {
             calls.emplace_back (which, seed);
             // Creating from inside a factory works: factories run outside the lock.
             return create ("ZivizOrid", { "probe", "inner" });

@@ -5,13 +5,15 @@
 #include <cstring>
 #include <vector>
 
-namespace layerfx_test {
+namespace layerfx_test
+{
 
 struct Stereo
 {
     std::vector<float> left, right;
 
-    explicit Stereo (int frames = 0) : left (static_cast<std::size_t> (frames)), right (static_cast<std::size_t> (frames)) {}
+    explicit Stereo (int frames = 0) : left (static_cast<std::size_t> (frames)),
+                                       right (static_cast<std::size_t> (frames)) {}
     int frames() const { return static_cast<int> (left.size()); }
 
     bool identical (const Stereo& other) const
@@ -55,4 +57,4 @@ inline Stereo drumLike (int frames)
 // in the test binary).
 long allocationCount();
 
-} // namespace layerfx_test
+}  // namespace layerfx_test

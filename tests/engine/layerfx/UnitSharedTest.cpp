@@ -16,7 +16,8 @@
 
 using namespace brennmark::layerfx;
 
-namespace {
+namespace
+{
 
 template <class Unit>
 std::unique_ptr<Unit> build (unsigned long long seed)
@@ -29,7 +30,8 @@ std::unique_ptr<Unit> build (unsigned long long seed)
 // First seed whose first 15-bit draw is 0, so the dither seeding must skip it.
 std::uint32_t seedWithZeroFirstDraw()
 {
-    static const std::uint32_t found = [] {
+    static const std::uint32_t found = []
+    {
         for (std::uint32_t s = 1;; ++s)
             if ((std::mt19937 (s)() & 0x7fffu) == 0)
                 return s;
@@ -38,24 +40,30 @@ std::uint32_t seedWithZeroFirstDraw()
 }
 
 template <class Unit>
-class EffectUnit : public ::testing::Test {};
+class EffectUnit : public ::testing::Test
+{
+};
 
-template <class> struct Expected;
-template <> struct Expected<fx_ZivizOrid::ZivizOrid>
+template <class>
+struct Expected;
+template <>
+struct Expected<fx_ZivizOrid::ZivizOrid>
 {
     static constexpr auto instance = &fx_ZivizOrid::createEffectInstance;
     static constexpr const char* name = "ZivizOrid";
     static constexpr const char* product = "Brennmark ZivizOrid";
     static constexpr const char* labels[6] = { "", "", "", "", "", "" };
 };
-template <> struct Expected<fx_VuvaZoroz::VuvaZoroz>
+template <>
+struct Expected<fx_VuvaZoroz::VuvaZoroz>
 {
     static constexpr auto instance = &fx_VuvaZoroz::createEffectInstance;
     static constexpr const char* name = "VuvaZoroz";
     static constexpr const char* product = "Brennmark VuvaZoroz";
     static constexpr const char* labels[4] = { "", "", "", "" };
 };
-template <> struct Expected<fx_Point::Point>
+template <>
+struct Expected<fx_Point::Point>
 {
     static constexpr auto instance = &fx_Point::createEffectInstance;
     static constexpr const char* name = "Point";
@@ -66,7 +74,7 @@ template <> struct Expected<fx_Point::Point>
 using Units = ::testing::Types<fx_ZivizOrid::ZivizOrid, fx_VuvaZoroz::VuvaZoroz, fx_Point::Point>;
 TYPED_TEST_SUITE (EffectUnit, Units);
 
-} // namespace
+}  // namespace
 
 TYPED_TEST (EffectUnit, DitherStatesAreTheNegationsOfTheFirstNonZeroDraws)
 {
@@ -113,9 +121,12 @@ TYPED_TEST (EffectUnit, NamesStringsAndCapabilities)
         EXPECT_STREQ (text, Expected<TypeParam>::labels[i]) << i;
     }
 
-    struct Case { const char* text; int result; };
-    for (const Case c : { Case { "plugAsChannelInsert", 1 }, Case { "plugAsSend", 1 }, Case { "x2in2out", 1 },
-                          Case { "x1in1out", -1 }, Case { "plugassend", -1 }, Case { "", -1 } })
+    struct Case
+    {
+        const char* text;
+        int result;
+    };
+    for (const Case c : { Case { "plugAsChannelInsert", 1 }, Case { "plugAsSend", 1 }, Case { "x2in2out", 1 }, Case { "x1in1out", -1 }, Case { "plugassend", -1 }, Case { "", -1 } })
     {
         std::string copy = c.text;
         EXPECT_EQ (unit->canDo (copy.data()), c.result) << c.text;
@@ -175,9 +186,12 @@ TEST (EffectUnitSignal, NearSilentInputIsReplacedByTheDitherFloor)
     auto unit = build<fx_VuvaZoroz::VuvaZoroz> (5);
     unit->setParameter (fx_VuvaZoroz::VuvaZoroz::dryWet, 0.0f);
 
-    struct Case { double in; bool replaced; };
-    for (const Case c : { Case { 0.0, true }, Case { 1e-30, true }, Case { -1.1e-23, true },
-                          Case { 1.2e-23, false }, Case { -1e-20, false }, Case { 0.3, false } })
+    struct Case
+    {
+        double in;
+        bool replaced;
+    };
+    for (const Case c : { Case { 0.0, true }, Case { 1e-30, true }, Case { -1.1e-23, true }, Case { 1.2e-23, false }, Case { -1e-20, false }, Case { 0.3, false } })
     {
         const std::uint32_t stateL = unit->xorStateL;
         double in[2] = { c.in, c.in }, out[2];
@@ -191,7 +205,7 @@ TEST (EffectUnitSignal, NearSilentInputIsReplacedByTheDitherFloor)
 TEST (EffectUnitSignal, FloatOutputCarriesALastBitDitherFromTheSteppedState)
 {
     auto unit = build<fx_VuvaZoroz::VuvaZoroz> (9);
-    unit->setParameter (fx_VuvaZoroz::VuvaZoroz::dryWet, 0.0f); // the result is the input
+    unit->setParameter (fx_VuvaZoroz::VuvaZoroz::dryWet, 0.0f);  // the result is the input
 
     const float inputs[] = { 0.3f, -0.7f, 1.5f, 1e-5f, -2.5e-3f, 0.999f, 64.0f };
     std::uint32_t state = unit->xorStateL;

@@ -8,10 +8,11 @@
 
 using namespace brennmark::layerfx;
 using fx_VuvaZoroz::VuvaZoroz;
-using layerfx_test::Stereo;
 using layerfx_test::render;
+using layerfx_test::Stereo;
 
-namespace {
+namespace
+{
 
 std::unique_ptr<Effect> makeNoise (float freq, float dark, float output, float dryWet)
 {
@@ -53,12 +54,12 @@ double brightness (const std::vector<float>& v, std::size_t from)
     return std::sqrt (change / level);
 }
 
-} // namespace
+}  // namespace
 
 TEST (VuvaZoroz, ALargerTableAndTheCascadeDarkenTheNoise)
 {
     const Stereo silence (20000);
-    const std::size_t settled = 9000; // the largest table fills in 8191 frames
+    const std::size_t settled = 9000;  // the largest table fills in 8191 frames
 
     const double rawSmall = brightness (render (*makeNoise (0.0f, 0.0f, 1.0f, 1.0f), silence).left, settled);
     const double rawLarge = brightness (render (*makeNoise (1.0f, 0.0f, 1.0f, 1.0f), silence).left, settled);
@@ -94,7 +95,13 @@ TEST (VuvaZoroz, OutputHalvesAtOneAndDryWetBlendsTheInput)
     // Output 2 and Dry/Wet 1 give the unscaled noise.
     const Stereo noise = render (*makeNoise (0.3f, 0.6f, 2.0f, 1.0f), input);
 
-    struct Case { float output; float dryWet; double noiseGain; double inputGain; };
+    struct Case
+    {
+        float output;
+        float dryWet;
+        double noiseGain;
+        double inputGain;
+    };
     const Case cases[] = {
         { 1.0f, 1.0f, 0.5, 0.0 },
         { 0.5f, 1.0f, 0.25, 0.0 },
@@ -129,7 +136,11 @@ TEST (VuvaZoroz, TheNoiseDoesNotDependOnTheInputWhenFullyWet)
 TEST (VuvaZoroz, TapWeightsSplitTheTapCountOverTheFirstStages)
 {
     // Freq 1: ten taps, only nine of them are divided and used; the tenth stays 1.
-    struct Case { float freq; std::vector<double> weights; };
+    struct Case
+    {
+        float freq;
+        std::vector<double> weights;
+    };
     const Case cases[] = {
         { 0.0f, { 0.5, 0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
         { 0.5f, { 0.25, 0.25, 0.25, 0.25, 0, 0, 0, 0, 0, 0, 0 } },
@@ -139,7 +150,7 @@ TEST (VuvaZoroz, TapWeightsSplitTheTapCountOverTheFirstStages)
     for (const auto& c : cases)
     {
         auto unit = buildUnit (c.freq);
-        runFrames (*unit, 0); // the weights are set up even for an empty call
+        runFrames (*unit, 0);  // the weights are set up even for an empty call
         for (std::size_t t = 0; t < c.weights.size(); ++t)
             EXPECT_NEAR (unit->tapWeight[t], c.weights[t], 1e-15) << "Freq " << c.freq << " tap " << t;
     }
@@ -147,7 +158,7 @@ TEST (VuvaZoroz, TapWeightsSplitTheTapCountOverTheFirstStages)
 
 TEST (VuvaZoroz, TheTableGlidesOneCellPerFrameAndReleasesCellsWhenShrinking)
 {
-    auto unit = buildUnit (0.5f); // target 1024
+    auto unit = buildUnit (0.5f);  // target 1024
     runFrames (*unit, 1022);
     EXPECT_EQ (unit->cellCount, 1023);
     runFrames (*unit, 1);
@@ -155,7 +166,7 @@ TEST (VuvaZoroz, TheTableGlidesOneCellPerFrameAndReleasesCellsWhenShrinking)
     runFrames (*unit, 500);
     EXPECT_EQ (unit->cellCount, 1024);
 
-    unit->setParameter (VuvaZoroz::freq, 0.0f); // target 2
+    unit->setParameter (VuvaZoroz::freq, 0.0f);  // target 2
     runFrames (*unit, 1000);
     EXPECT_EQ (unit->cellCount, 1024 - 1000);
     runFrames (*unit, 100);

@@ -8,10 +8,11 @@
 
 using namespace brennmark::layerfx;
 using fx_ZivizOrid::ZivizOrid;
-using layerfx_test::Stereo;
 using layerfx_test::render;
+using layerfx_test::Stereo;
 
-namespace {
+namespace
+{
 
 std::unique_ptr<Effect> makeSub (double rate = 44100.0)
 {
@@ -39,7 +40,7 @@ float peak (const std::vector<float>& v)
 // One float step at the sample's size: the most the output dither may add.
 float ulp (float x) { return std::nextafter (std::fabs (x), INFINITY) - std::fabs (x); }
 
-} // namespace
+}  // namespace
 
 TEST (ZivizOrid, AHitStartsTheOrbitFromTheDocumentedFormulas)
 {
@@ -71,16 +72,19 @@ TEST (ZivizOrid, DryWetBlendsTheInputAgainstTheSub)
 {
     Stereo input (4000);
     for (int i = 0; i < 4000; ++i)
-        input.left[static_cast<std::size_t> (i)] = input.right[static_cast<std::size_t> (i)]
-            = (i % 1000 == 0 ? 0.9f : 0.2f * std::sin (0.01f * static_cast<float> (i)));
+        input.left[static_cast<std::size_t> (i)] = input.right[static_cast<std::size_t> (i)] = (i % 1000 == 0 ? 0.9f : 0.2f * std::sin (0.01f * static_cast<float> (i)));
 
     auto wetOnly = makeSub();
     const Stereo sub = render (*wetOnly, input);
     ASSERT_GT (peak (sub.left), 0.01f);
 
-    struct Case { float dryWet; double dry; double wet; };
-    for (const Case c : { Case { 0.0f, 1.0, 0.0 }, Case { 0.25f, 1.0, 0.5 }, Case { 0.5f, 1.0, 1.0 },
-                          Case { 0.75f, 0.5, 1.0 }, Case { 1.0f, 0.0, 1.0 } })
+    struct Case
+    {
+        float dryWet;
+        double dry;
+        double wet;
+    };
+    for (const Case c : { Case { 0.0f, 1.0, 0.0 }, Case { 0.25f, 1.0, 0.5 }, Case { 0.5f, 1.0, 1.0 }, Case { 0.75f, 0.5, 1.0 }, Case { 1.0f, 0.0, 1.0 } })
     {
         auto effect = makeSub();
         effect->setParameter (5, c.dryWet);
@@ -94,11 +98,16 @@ TEST (ZivizOrid, DryWetBlendsTheInputAgainstTheSub)
 
 TEST (ZivizOrid, OnlyPositiveSamplesAboveTheThresholdStartTheTone)
 {
-    struct Case { float thresh; float hit; bool tone; };
+    struct Case
+    {
+        float thresh;
+        float hit;
+        bool tone;
+    };
     const Case cases[] = {
         { 0.5f, 0.1f, false },  // threshold 0.125
         { 0.5f, 0.13f, true },
-        { 0.3f, 0.025f, false }, // threshold 0.027
+        { 0.3f, 0.025f, false },  // threshold 0.027
         { 0.3f, 0.03f, true },
         { 0.5f, -0.9f, false },  // negative swings never trigger
         { 0.0f, -0.9f, false },
@@ -128,7 +137,11 @@ TEST (ZivizOrid, ALaterHitRestartsOnlyAboveTwiceTheRunningRate)
     auto reference = makeSub();
     const Stereo single = render (*reference, impulse (2000, 1.0f, 1.0f));
 
-    struct Case { float second; bool restarts; };
+    struct Case
+    {
+        float second;
+        bool restarts;
+    };
     for (const Case c : { Case { 0.3f, false }, Case { 0.45f, false }, Case { 0.6f, true }, Case { 1.0f, true } })
     {
         Stereo input = impulse (2000, 1.0f, 1.0f);
@@ -146,7 +159,7 @@ TEST (ZivizOrid, RateDecayPerFrameShrinksWithTheSampleRate)
         detail::RandomScope scope (random);
         ZivizOrid unit (nullptr);
         unit.sampleRate = static_cast<float> (rate);
-        unit.setParameter (ZivizOrid::shape, 0.0f); // the decay is then the drop alone
+        unit.setParameter (ZivizOrid::shape, 0.0f);  // the decay is then the drop alone
 
         float in[2] = { 1.0f, 0.0f }, out[2];
         float* ins[2] = { in, in + 1 };
@@ -170,7 +183,7 @@ TEST (ZivizOrid, ALongDecayNeverRunsIntoSubnormals)
     float* ins[2] = { left.data(), right.data() };
     float* outs[2] = { outL.data(), outR.data() };
     left[0] = 1.0f;
-    for (int block = 0; block < 300; ++block) // about 1.2 million frames
+    for (int block = 0; block < 300; ++block)  // about 1.2 million frames
     {
         unit.processReplacing (ins, outs, 4096);
         left[0] = 0.0f;
@@ -179,5 +192,5 @@ TEST (ZivizOrid, ALongDecayNeverRunsIntoSubnormals)
     }
     EXPECT_EQ (unit.rate, 0.0);
     EXPECT_EQ (unit.tone, 0.0);
-    EXPECT_LT (peak (outL), 1e-7f); // the output dither alone
+    EXPECT_LT (peak (outL), 1e-7f);  // the output dither alone
 }
