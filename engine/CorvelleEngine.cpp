@@ -185,32 +185,7 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
         punchFx->setParameter (2, 0.3f);  // Reaction
     }
 
-    // Unit-RMS gain of each noise colour, measured on one second of the noise
-    // the engine will play (the reset below rebuilds the noise from its seed).
-    if (snareFx != nullptr)
-    {
-        const int n = static_cast<int> (sampleRate);
-        const int q = n / 4;
-        std::vector<float> zeros (static_cast<size_t> (n)), noiseL (static_cast<size_t> (n)),
-            noiseR (static_cast<size_t> (n));
-        float* inputs[2] = { zeros.data(), zeros.data() };
-        float* outputs[2] = { noiseL.data(), noiseR.data() };
-        snareFx->process (inputs, outputs, n);
-
-        for (size_t k = 0; k < noiseBands.size(); ++k)
-        {
-            noiseBands[k].reset();
-            double sum = 0.0;
-            for (int i = 0; i < n; ++i)
-            {
-                const double y = noiseBands[k].processSample (0, noiseL[static_cast<size_t> (i)]);
-                if (i >= q)
-                    sum += y * y;
-            }
-            const double rms = n > q ? std::sqrt (sum / (n - q)) : 0.0;
-            noiseNorm[k] = rms > 1.0e-9 ? static_cast<float> (1.0 / rms) : 0.0f;
-        }
-    }
+    measureNoiseBands();
 
     domainDb.reset (sampleRate, 0.1);
     matchDb.reset (sampleRate, 0.1);
@@ -222,6 +197,36 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
 
     prepared = true;
     reset();
+}
+
+// Unit-RMS gain of each noise colour, measured on one second of the noise the
+// engine will play (the reset that ends prepare rebuilds the noise from its seed).
+void CorvelleEngine::measureNoiseBands()
+{
+    if (snareFx == nullptr)
+        return;
+
+    const int n = static_cast<int> (sampleRate);
+    const int q = n / 4;
+    std::vector<float> zeros (static_cast<size_t> (n)), noiseL (static_cast<size_t> (n)),
+        noiseR (static_cast<size_t> (n));
+    float* inputs[2] = { zeros.data(), zeros.data() };
+    float* outputs[2] = { noiseL.data(), noiseR.data() };
+    snareFx->process (inputs, outputs, n);
+
+    for (size_t k = 0; k < noiseBands.size(); ++k)
+    {
+        noiseBands[k].reset();
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double y = noiseBands[k].processSample (0, noiseL[static_cast<size_t> (i)]);
+            if (i >= q)
+                sum += y * y;
+        }
+        const double rms = n > q ? std::sqrt (sum / (n - q)) : 0.0;
+        noiseNorm[k] = rms > 1.0e-9 ? static_cast<float> (1.0 / rms) : 0.0f;
+    }
 }
 
 void CorvelleEngine::reset()
@@ -461,65 +466,76 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
     // Control: PUNCH's ramp is read at the next grid point.
     punchRamp.skip (n);
 
-    // Input: gain, loudness following, detector bands, dry delay.
-    {
-        GainOfDb inputGain, domainGainOf;
-        for (int k = 0; k < n; ++k)
-        {
-            const float gIn = inputGain (inputRamp.getNextValue());
-            const float xL = left[k];
-            const float xR = mono ? xL : right[k];
-            const float aL = xL * gIn, aR = xR * gIn;
+    runInputAndBands (left, right, n, mono);
 
-            if (inFollower.push (aL, aR))
-            {
-                if (inFollower.jumped)
-                    pendingMatchSample = samplePos + k + latencySamples;
-
-                if (inFollower.avgFrames > 0.0)
-                {
-                    // Aim the detector at -20 LUFS on average with its last 100 ms at most -17 LUFS.
-                    const double average = loudnessOf (inFollower.avgPower);
-                    const double recent = inFollower.shortPower > 0.0 ? loudnessOf (inFollower.shortPower) : -100.0;
-                    setDomainTarget (static_cast<float> (std::clamp (std::min (-20.0 - average, -17.0 - recent), -24.0, 24.0)));
-                }
-                else if (inFollower.state != nullptr && inFollower.totalFrames > 0)
-                {
-                    // Before an average exists, pull loud material down at once.
-                    const auto window = std::max<long> (1, static_cast<long> (inFollower.totalFrames * 1000.0 / sampleRate));
-                    double loudness = -std::numeric_limits<double>::infinity();
-                    const int status = window < 400
-                                           ? ebur128_loudness_window (inFollower.state, static_cast<unsigned long> (window), &loudness)
-                                           : ebur128_loudness_momentary (inFollower.state, &loudness);
-                    if (status == EBUR128_SUCCESS && std::isfinite (loudness) && loudness > -70.0)
-                        domainDb.setCurrentAndTargetValue (static_cast<float> (std::clamp (-20.0 - loudness, -24.0, 0.0)));
-                }
-            }
-
-            const float gD = domainGainOf (domainDb.getNextValue());
-            domainGain[k] = gD;
-
-            const float m = (aL + aR) * 0.5f * gD;
-            lowBand[k] = lowFilter.processSample (0, m);
-            const float t = snareHighPass.processSample (0, m);
-            midBand[k] = midLowPass.processSample (0, t);
-            snareBand[k] = snareLowPass.processSample (0, t);
-            highBand[k] = highFilter.processSample (0, m);
-
-            dryDelay.pushSample (0, xL);
-            dryDelay.pushSample (1, xR);
-            dryL[k] = dryDelay.popSample (0);
-            dryR[k] = dryDelay.popSample (1);
-            wetL[k] = dryL[k] * gIn;
-            wetR[k] = dryR[k] * gIn;
-        }
-    }
-
-    // Hits.
     kolt::HitDetector::Hits kicks, snares;
     detector.process (lowBand, midBand, snareBand, highBand, n, samplePos, (samplePos + n) % pieceSize == 0, kicks, snares);
 
-    // THUMP: the sub, run at the decimated rate and held in between.
+    runThump (kicks, n);
+    runSnap (snares, n);
+    runPunch (n);
+    runOutputAndLevelMatch (n);
+    runLimiterAndBypass (left, right, n, mono);
+}
+
+// Input gain, loudness following, the detector bands and the dry delay.
+void CorvelleEngine::runInputAndBands (const float* left, const float* right, int n, bool mono)
+{
+    GainOfDb inputGain, domainGainOf;
+    for (int k = 0; k < n; ++k)
+    {
+        const float gIn = inputGain (inputRamp.getNextValue());
+        const float xL = left[k];
+        const float xR = mono ? xL : right[k];
+        const float aL = xL * gIn, aR = xR * gIn;
+
+        if (inFollower.push (aL, aR))
+        {
+            if (inFollower.jumped)
+                pendingMatchSample = samplePos + k + latencySamples;
+
+            if (inFollower.avgFrames > 0.0)
+            {
+                // Aim the detector at -20 LUFS on average with its last 100 ms at most -17 LUFS.
+                const double average = loudnessOf (inFollower.avgPower);
+                const double recent = inFollower.shortPower > 0.0 ? loudnessOf (inFollower.shortPower) : -100.0;
+                setDomainTarget (static_cast<float> (std::clamp (std::min (-20.0 - average, -17.0 - recent), -24.0, 24.0)));
+            }
+            else if (inFollower.state != nullptr && inFollower.totalFrames > 0)
+            {
+                // Before an average exists, pull loud material down at once.
+                const auto window = std::max<long> (1, static_cast<long> (inFollower.totalFrames * 1000.0 / sampleRate));
+                double loudness = -std::numeric_limits<double>::infinity();
+                const int status = window < 400
+                                       ? ebur128_loudness_window (inFollower.state, static_cast<unsigned long> (window), &loudness)
+                                       : ebur128_loudness_momentary (inFollower.state, &loudness);
+                if (status == EBUR128_SUCCESS && std::isfinite (loudness) && loudness > -70.0)
+                    domainDb.setCurrentAndTargetValue (static_cast<float> (std::clamp (-20.0 - loudness, -24.0, 0.0)));
+            }
+        }
+
+        const float gD = domainGainOf (domainDb.getNextValue());
+        domainGain[k] = gD;
+
+        const float m = (aL + aR) * 0.5f * gD;
+        lowBand[k] = lowFilter.processSample (0, m);
+        const float t = snareHighPass.processSample (0, m);
+        midBand[k] = midLowPass.processSample (0, t);
+        snareBand[k] = snareLowPass.processSample (0, t);
+        highBand[k] = highFilter.processSample (0, m);
+
+        dryDelay.pushSample (0, xL);
+        dryDelay.pushSample (1, xR);
+        dryL[k] = dryDelay.popSample (0);
+        dryR[k] = dryDelay.popSample (1);
+        wetL[k] = dryL[k] * gIn;
+        wetR[k] = dryR[k] * gIn;
+    }
+}
+
+// THUMP: the sub, run at the decimated rate and held in between.
+void CorvelleEngine::runThump (const kolt::HitDetector::Hits& kicks, int n)
+{
     const float thump = settings.thump;
     if (kickFx != nullptr && (thump > 0.0f || kickGain.isSmoothing() || kickGain.getCurrentValue() > 0.0f))
     {
@@ -601,8 +617,11 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
         std::fill (thumpLayer, thumpLayer + n, 0.0f);
         kickGain.skip (n);
     }
+}
 
-    // SNAP: the noise, coloured by TYPE, shaped into a burst per snare hit.
+// SNAP: the noise, coloured by TYPE, shaped into a burst per snare hit.
+void CorvelleEngine::runSnap (const kolt::HitDetector::Hits& snares, int n)
+{
     const float snap = settings.snap;
     if (snareFx != nullptr && (snap > 0.0f || burstRunning))
     {
@@ -671,8 +690,11 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
         for (auto& weight : typeWeight)
             weight.skip (n);
     }
+}
 
-    // PUNCH works on the normalised input above 100 Hz.
+// PUNCH: Point works on the normalised input above 100 Hz.
+void CorvelleEngine::runPunch (int n)
+{
     for (int k = 0; k < n; ++k)
     {
         float low = 0.0f;
@@ -686,69 +708,73 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
         float* io[2] = { pointL, pointR };
         punchFx->process (io, io, n);
     }
+}
 
-    // Output chain: PUNCH lift, shelf, layer solo and layer sum, trim, level match, MIX, OUTPUT, DC block.
+// Output chain and level match: PUNCH lift, shelf, layer solo and layer sum, trim, level match, MIX, OUTPUT, DC block.
+void CorvelleEngine::runOutputAndLevelMatch (int n)
+{
+    const bool punchActive = lastPointDrive != 0.5f;
+    float peakWith = 0.0f, peakWithout = 0.0f;
+    GainOfDb trimGain, matchGain, outputGain;
+
+    for (int k = 0; k < n; ++k)
     {
-        const bool punchActive = lastPointDrive != 0.5f;
-        float peakWith = 0.0f, peakWithout = 0.0f;
-        GainOfDb trimGain, matchGain, outputGain;
-
-        for (int k = 0; k < n; ++k)
+        float pL = wetL[k], pR = wetR[k];
+        if (punchActive)
         {
-            float pL = wetL[k], pR = wetR[k];
-            if (punchActive)
-            {
-                pL = wetL[k] + (pointL[k] - pointInL[k]) / domainGain[k];
-                pR = wetR[k] + (pointR[k] - pointInR[k]) / domainGain[k];
-                peakWith = std::max ({ peakWith, std::abs (pL), std::abs (pR) });
-                peakWithout = std::max ({ peakWithout, std::abs (wetL[k]), std::abs (wetR[k]) });
-            }
-
-            const float sL = shelf[0].processSample (pL);
-            const float sR = shelf[1].processSample (pR);
-
-            const float d = dryRamp.getNextValue();
-            const float add = thumpLayer[k] + snapLayer[k];
-            const float trim = trimGain (trimRamp.getNextValue());
-            const float yL = (sL * d + add) * trim;
-            const float yR = (sR * d + add) * trim;
-
-            // While LAYER SOLO is on the output follower is not fed: it would
-            // measure the layers alone and leave the match too loud afterwards.
-            if (! settings.layerSolo && outFollower.push (yL, yR))
-            {
-                if (pendingMatchSample >= 0 && samplePos + k >= pendingMatchSample)
-                {
-                    // An input jump has reached the output: restart the measured side there.
-                    if (outFollower.lastPower > 1.0e-6)
-                    {
-                        outFollower.avgFrames = outFollower.lastChunk;
-                        outFollower.avgPower = outFollower.lastPower;
-                    }
-                    pendingMatchSample = -1;
-                }
-                if (inFollower.avgFrames > 0.0 && outFollower.avgFrames > 0.0)
-                {
-                    const double difference = loudnessOf (inFollower.avgPower) - loudnessOf (outFollower.avgPower);
-                    matchDb.setTargetValue (static_cast<float> (std::clamp (difference, -6.0, 6.0)));
-                }
-            }
-
-            const float gm = matchGain (matchDb.getNextValue());
-            const float mx = mixRamp.getNextValue();
-            const float go = outputGain (outputRamp.getNextValue());
-
-            const float mL = wetL[k] + (yL * gm - wetL[k]) * mx;
-            const float mR = wetR[k] + (yR * gm - wetR[k]) * mx;
-            wetL[k] = dcBlock.processSample (0, mL * go);
-            wetR[k] = dcBlock.processSample (1, mR * go);
+            pL = wetL[k] + (pointL[k] - pointInL[k]) / domainGain[k];
+            pR = wetR[k] + (pointR[k] - pointInR[k]) / domainGain[k];
+            peakWith = std::max ({ peakWith, std::abs (pL), std::abs (pR) });
+            peakWithout = std::max ({ peakWithout, std::abs (wetL[k]), std::abs (wetR[k]) });
         }
 
-        if (peakWithout > 0.001f && peakWith > peakWithout)
-            blockPunchDb = std::max (blockPunchDb, std::max (20.0f * std::log10 (peakWith / peakWithout), -100.0f));
+        const float sL = shelf[0].processSample (pL);
+        const float sR = shelf[1].processSample (pR);
+
+        const float d = dryRamp.getNextValue();
+        const float add = thumpLayer[k] + snapLayer[k];
+        const float trim = trimGain (trimRamp.getNextValue());
+        const float yL = (sL * d + add) * trim;
+        const float yR = (sR * d + add) * trim;
+
+        // While LAYER SOLO is on the output follower is not fed: it would
+        // measure the layers alone and leave the match too loud afterwards.
+        if (! settings.layerSolo && outFollower.push (yL, yR))
+        {
+            if (pendingMatchSample >= 0 && samplePos + k >= pendingMatchSample)
+            {
+                // An input jump has reached the output: restart the measured side there.
+                if (outFollower.lastPower > 1.0e-6)
+                {
+                    outFollower.avgFrames = outFollower.lastChunk;
+                    outFollower.avgPower = outFollower.lastPower;
+                }
+                pendingMatchSample = -1;
+            }
+            if (inFollower.avgFrames > 0.0 && outFollower.avgFrames > 0.0)
+            {
+                const double difference = loudnessOf (inFollower.avgPower) - loudnessOf (outFollower.avgPower);
+                matchDb.setTargetValue (static_cast<float> (std::clamp (difference, -6.0, 6.0)));
+            }
+        }
+
+        const float gm = matchGain (matchDb.getNextValue());
+        const float mx = mixRamp.getNextValue();
+        const float go = outputGain (outputRamp.getNextValue());
+
+        const float mL = wetL[k] + (yL * gm - wetL[k]) * mx;
+        const float mR = wetR[k] + (yR * gm - wetR[k]) * mx;
+        wetL[k] = dcBlock.processSample (0, mL * go);
+        wetR[k] = dcBlock.processSample (1, mR * go);
     }
 
-    // Limiter on the louder channel, -1 dBFS clamp, bypass crossfade against the raw delayed input.
+    if (peakWithout > 0.001f && peakWith > peakWithout)
+        blockPunchDb = std::max (blockPunchDb, std::max (20.0f * std::log10 (peakWith / peakWithout), -100.0f));
+}
+
+// Limiter on the louder channel, -1 dBFS clamp, bypass crossfade against the raw delayed input.
+void CorvelleEngine::runLimiterAndBypass (float* left, float* right, int n, bool mono)
+{
     for (int k = 0; k < n; ++k)
     {
         const float a = std::max (std::abs (wetL[k]), std::abs (wetR[k]));
