@@ -66,12 +66,6 @@ struct GainOfDb
     }
 };
 
-float pitchAt (float drop, float finish, double rate) noexcept
-{
-    float hz = 0.0f, peak = 0.0f;
-    voicing::orbitLookup (drop, finish, rate, hz, peak);
-    return hz;
-}
 }  // namespace
 
 CorvelleEngine::CorvelleEngine()
@@ -416,34 +410,11 @@ void CorvelleEngine::onGrid()
     if (kickFx != nullptr)
     {
         const float tune = settings.tuneHz;
-        const float drop = std::clamp (voicing::orbitDrop[settings.type] - voicing::orbitDropPerThump * (settings.thump - voicing::defaultThump),
-                                       voicing::orbitDropMin,
-                                       voicing::orbitDropMax);
+        const float drop = voicing::subDrop (settings.type, settings.thump);
         if (drop != lastDrop || tune != lastTuneHz)
         {
-            // Finish sets the sub's pitch; find the one whose measured pitch is TUNE.
-            float finish;
-            if (pitchAt (drop, voicing::tuneFinishMin, kickRate) >= tune)
-            {
-                finish = voicing::tuneFinishMin;
-            }
-            else if (pitchAt (drop, voicing::tuneFinishMax, kickRate) <= tune)
-            {
-                finish = voicing::tuneFinishMax;
-            }
-            else
-            {
-                float lo = voicing::tuneFinishMin, hi = voicing::tuneFinishMax;
-                for (int i = 0; i < voicing::tuneBisectionSteps; ++i)
-                {
-                    const float mid = (lo + hi) / 2.0f;
-                    if (pitchAt (drop, mid, kickRate) < tune)
-                        lo = mid;
-                    else
-                        hi = mid;
-                }
-                finish = (lo + hi) / 2.0f;
-            }
+            // Finish sets the sub's pitch; take the one whose measured pitch is TUNE.
+            const float finish = voicing::finishForTune (drop, tune, kickRate);
             lastTuneHz = tune;
             kickFx->setParameter (Sub::drop, drop);
             kickFx->setParameter (Sub::finish, finish);

@@ -80,11 +80,17 @@ inline constexpr float subHighPassHz = 25.0f;  // removes rumble below the sub
 // default (orbitDropPerThump per unit), kept inside the tables' rows.
 inline constexpr float orbitDropMax = 0.95f;
 inline constexpr float orbitDropPerThump = 0.1f;
+float subDrop (int type, float thump) noexcept;
 
 // Finish range searched for TUNE and the bisection steps on the table.
 inline constexpr float tuneFinishMin = 0.15f;
 inline constexpr float tuneFinishMax = 1.0f;
 inline constexpr int tuneBisectionSteps = 24;
+
+// The Finish whose tabled pitch is TUNE for a Drop at the rate the sub effect
+// runs at: tuneFinishMin when even that pitch is at or above TUNE,
+// tuneFinishMax when even that one is at or below it, else by bisection.
+float finishForTune (float drop, float tuneHz, double rate) noexcept;
 
 // THUMP gain of a kick: (thump / defaultThump)^thumpAmountExponent times the
 // TYPE's gain and thumpGainScale, times the hit's strength, over the tabled
