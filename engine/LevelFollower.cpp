@@ -117,19 +117,25 @@ void LevelFollower::measure (int chunk) noexcept
 {
     {
         const FlushToZero ftz;
+        const double a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
+        const double b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3], b4 = b[4];
         for (int c = 0; c < 2; ++c)
         {
-            double* s = v[c];
+            double s1 = v[c][0], s2 = v[c][1], s3 = v[c][2], s4 = v[c][3];
             double* out = weighted[c];
             for (int i = 0; i < chunk; ++i)
             {
-                s[0] = static_cast<double> (frames[2 * i + c]) - a[1] * s[1] - a[2] * s[2] - a[3] * s[3] - a[4] * s[4];
-                out[i] = b[0] * s[0] + b[1] * s[1] + b[2] * s[2] + b[3] * s[3] + b[4] * s[4];
-                s[4] = s[3];
-                s[3] = s[2];
-                s[2] = s[1];
-                s[1] = s[0];
+                const double s0 = static_cast<double> (frames[2 * i + c]) - a1 * s1 - a2 * s2 - a3 * s3 - a4 * s4;
+                out[i] = b0 * s0 + b1 * s1 + b2 * s2 + b3 * s3 + b4 * s4;
+                s4 = s3;
+                s3 = s2;
+                s2 = s1;
+                s1 = s0;
             }
+            v[c][0] = s1;
+            v[c][1] = s2;
+            v[c][2] = s3;
+            v[c][3] = s4;
         }
     }
 

@@ -74,7 +74,7 @@ private:
     double blockRangeSum (std::int64_t firstBlock, std::int64_t endBlock) const noexcept;
 
     double b[5] = {}, a[5] = {};  // weighting filter: pre-filter and RLB high-pass in one
-    double v[2][5] = {};  // filter state per channel
+    double v[2][4] = {};  // filter state per channel: the last four inner values
     double weighted[2][maxChunk] = {};
 
     long integerRate = 0;
