@@ -49,7 +49,9 @@ void raise (std::atomic<float>& meter, float value) noexcept
 }
 
 // 10^(dB / 20), recomputed only when the dB value changes: a ramp at rest
-// costs no power function per sample.
+// costs nothing per sample. A moving ramp takes the exponential, which costs
+// half the general power function and differs from it by about a float's
+// last bit (below -130 dB of the signal).
 struct GainOfDb
 {
     float db = std::numeric_limits<float>::quiet_NaN();
@@ -60,7 +62,7 @@ struct GainOfDb
         if (! (newDb == db))
         {
             db = newDb;
-            gain = std::pow (10.0f, newDb / 20.0f);
+            gain = std::exp (newDb * 0.11512925464970229f);  // ln (10) / 20
         }
         return gain;
     }
