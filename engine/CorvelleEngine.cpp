@@ -106,9 +106,8 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
 
     detector.prepare (sampleRate, pieceSize, tuning);
 
-    dryDelay.prepare (stereo);
-    dryDelay.setMaximumDelayInSamples (std::max (1, latencySamples + 1));
-    dryDelay.setDelay (static_cast<float> (latencySamples));
+    dryDelay.prepare (std::max (1, latencySamples + 1));
+    dryDelay.setDelay (latencySamples);
 
     const auto setUp = [] (LRFilter& filter, LR type, float hz, const juce::dsp::ProcessSpec& spec)
     {
@@ -508,10 +507,7 @@ void CorvelleEngine::runInputAndBands (const float* left, const float* right, in
         snareBand[k] = snareLowPass.processSample (0, t);
         highBand[k] = highFilter.processSample (0, m);
 
-        dryDelay.pushSample (0, xL);
-        dryDelay.pushSample (1, xR);
-        dryL[k] = dryDelay.popSample (0);
-        dryR[k] = dryDelay.popSample (1);
+        dryDelay.process (xL, xR, dryL[k], dryR[k]);
         wetL[k] = dryL[k] * gIn;
         wetR[k] = dryR[k] * gIn;
     }

@@ -5,6 +5,7 @@
 #include "engine/HitDetector.h"
 #include "engine/LevelFollower.h"
 #include "engine/LinkwitzRiley.h"
+#include "engine/SampleDelay.h"
 #include "engine/Voicing.h"
 #include "engine/layerfx/LayerFx.h"
 
@@ -100,7 +101,7 @@ private:
 
     kolt::HitDetector detector;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
+    kolt::SampleDelay dryDelay;
     LRFilter lowFilter, snareHighPass, midLowPass, snareLowPass, highFilter;
     LRFilter punchSplit, subLowPass;
     kolt::Biquad subHighPass;
