@@ -117,26 +117,35 @@ void LevelFollower::measure (int chunk) noexcept
 {
     {
         const FlushToZero ftz;
+        // Both channels in one loop: each channel's recursion is a chain of
+        // dependent operations, and the two chains overlap.
         const double a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
         const double b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3], b4 = b[4];
-        for (int c = 0; c < 2; ++c)
+        double l1 = v[0][0], l2 = v[0][1], l3 = v[0][2], l4 = v[0][3];
+        double r1 = v[1][0], r2 = v[1][1], r3 = v[1][2], r4 = v[1][3];
+        for (int i = 0; i < chunk; ++i)
         {
-            double s1 = v[c][0], s2 = v[c][1], s3 = v[c][2], s4 = v[c][3];
-            double* out = weighted[c];
-            for (int i = 0; i < chunk; ++i)
-            {
-                const double s0 = static_cast<double> (frames[2 * i + c]) - a1 * s1 - a2 * s2 - a3 * s3 - a4 * s4;
-                out[i] = b0 * s0 + b1 * s1 + b2 * s2 + b3 * s3 + b4 * s4;
-                s4 = s3;
-                s3 = s2;
-                s2 = s1;
-                s1 = s0;
-            }
-            v[c][0] = s1;
-            v[c][1] = s2;
-            v[c][2] = s3;
-            v[c][3] = s4;
+            const double l0 = static_cast<double> (frames[2 * i]) - a1 * l1 - a2 * l2 - a3 * l3 - a4 * l4;
+            const double r0 = static_cast<double> (frames[2 * i + 1]) - a1 * r1 - a2 * r2 - a3 * r3 - a4 * r4;
+            weighted[0][i] = b0 * l0 + b1 * l1 + b2 * l2 + b3 * l3 + b4 * l4;
+            weighted[1][i] = b0 * r0 + b1 * r1 + b2 * r2 + b3 * r3 + b4 * r4;
+            l4 = l3;
+            l3 = l2;
+            l2 = l1;
+            l1 = l0;
+            r4 = r3;
+            r3 = r2;
+            r2 = r1;
+            r1 = r0;
         }
+        v[0][0] = l1;
+        v[0][1] = l2;
+        v[0][2] = l3;
+        v[0][3] = l4;
+        v[1][0] = r1;
+        v[1][1] = r2;
+        v[1][2] = r3;
+        v[1][3] = r4;
     }
 
     // Squares in the caller's floating-point mode, as a reader of the weighted
