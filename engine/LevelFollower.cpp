@@ -4,7 +4,7 @@
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
-    #include <xmmintrin.h>
+    #include <emmintrin.h>
 #endif
 
 namespace kolt
@@ -117,8 +117,38 @@ void LevelFollower::measure (int chunk) noexcept
 {
     {
         const FlushToZero ftz;
-        // Both channels in one loop: each channel's recursion is a chain of
-        // dependent operations, and the two chains overlap.
+        // Both channels side by side: each channel's recursion is a chain of
+        // dependent operations, and the two chains run together (in the two
+        // lanes of one vector where there are vectors, each lane doing exactly
+        // the scalar arithmetic).
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128d a1 = _mm_set1_pd (a[1]), a2 = _mm_set1_pd (a[2]), a3 = _mm_set1_pd (a[3]), a4 = _mm_set1_pd (a[4]);
+        const __m128d b0 = _mm_set1_pd (b[0]), b1 = _mm_set1_pd (b[1]), b2 = _mm_set1_pd (b[2]), b3 = _mm_set1_pd (b[3]),
+                      b4 = _mm_set1_pd (b[4]);
+        __m128d s1 = _mm_set_pd (v[1][0], v[0][0]), s2 = _mm_set_pd (v[1][1], v[0][1]);
+        __m128d s3 = _mm_set_pd (v[1][2], v[0][2]), s4 = _mm_set_pd (v[1][3], v[0][3]);
+        for (int i = 0; i < chunk; ++i)
+        {
+            const __m128d x = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frames + 2 * i))));
+            const __m128d s0 = _mm_sub_pd (_mm_sub_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (a1, s1)), _mm_mul_pd (a2, s2)), _mm_mul_pd (a3, s3)),
+                                           _mm_mul_pd (a4, s4));
+            const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, s0), _mm_mul_pd (b1, s1)), _mm_mul_pd (b2, s2)),
+                                                      _mm_mul_pd (b3, s3)),
+                                          _mm_mul_pd (b4, s4));
+            _mm_storel_pd (&weighted[0][i], y);
+            _mm_storeh_pd (&weighted[1][i], y);
+            s4 = s3;
+            s3 = s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const __m128d state[4] = { s1, s2, s3, s4 };
+        for (int k = 0; k < 4; ++k)
+        {
+            _mm_storel_pd (&v[0][k], state[k]);
+            _mm_storeh_pd (&v[1][k], state[k]);
+        }
+#else
         const double a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
         const double b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3], b4 = b[4];
         double l1 = v[0][0], l2 = v[0][1], l3 = v[0][2], l4 = v[0][3];
@@ -146,6 +176,7 @@ void LevelFollower::measure (int chunk) noexcept
         v[1][1] = r2;
         v[1][2] = r3;
         v[1][3] = r4;
+#endif
     }
 
     // Squares in the caller's floating-point mode, as a reader of the weighted
