@@ -2,10 +2,12 @@
 
 #include "engine/Biquad.h"
 #include "engine/CorvelleSettings.h"
+#include "engine/FirstOrderTpt.h"
 #include "engine/HitDetector.h"
 #include "engine/LevelFollower.h"
 #include "engine/LinkwitzRiley.h"
 #include "engine/SampleDelay.h"
+#include "engine/StateVariable.h"
 #include "engine/Voicing.h"
 #include "engine/layerfx/LayerFx.h"
 
@@ -106,9 +108,9 @@ private:
     LRFilter punchSplit, subLowPass;
     kolt::Biquad subHighPass;
     std::array<kolt::Biquad, 2> shelf;
-    std::array<juce::dsp::StateVariableTPTFilter<float>, 3> noiseBands;
+    std::array<kolt::StateVariable, 3> noiseBands;
     float noiseNorm[3] = { 0.0f, 0.0f, 0.0f };
-    juce::dsp::FirstOrderTPTFilter<float> dcBlock;
+    kolt::FirstOrderTpt dcBlock;
     juce::dsp::Compressor<float> limiter;
 
     std::unique_ptr<Effect> kickFx, snareFx, punchFx;

@@ -2,7 +2,9 @@
 // for: the same settings and input must give the same bits.
 
 #include "engine/Biquad.h"
+#include "engine/FirstOrderTpt.h"
 #include "engine/LinkwitzRiley.h"
+#include "engine/StateVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,73 @@ TEST (InlineFilters, BiquadGivesTheFrameworksBits)
             {
                 const float x = sampleAt (generator, i);
                 ASSERT_TRUE (sameBits (filter.processSample (x), reference.processSample (x))) << i;
+                if (i % 32 == 0)
+                {
+                    filter.snapToZero();
+                    reference.snapToZero();
+                }
+            }
+        }
+}
+
+TEST (InlineFilters, StateVariableGivesTheFrameworksBits)
+{
+    using Type = juce::dsp::StateVariableTPTFilterType;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto type : { Type::lowpass, Type::bandpass, Type::highpass })
+            for (const float resonance : { 0.707f, 0.8f, 3.0f })
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, resonance " << resonance);
+                const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+                juce::dsp::StateVariableTPTFilter<float> reference;
+                kolt::StateVariable filter;
+                reference.setType (type);
+                reference.setCutoffFrequency (2200.0f);
+                reference.setResonance (resonance);
+                reference.prepare (spec);
+                filter.setType (type);
+                filter.setCutoffFrequency (2200.0f);
+                filter.setResonance (resonance);
+                filter.prepare (spec);
+
+                std::mt19937 generator (3);
+                for (int i = 0; i < 20000; ++i)
+                {
+                    const float x = sampleAt (generator, i);
+                    const int channel = i % 2;
+                    ASSERT_TRUE (sameBits (filter.processSample (channel, x), reference.processSample (channel, x))) << i;
+                    if (i % 32 == 0)
+                    {
+                        filter.snapToZero();
+                        reference.snapToZero();
+                    }
+                }
+            }
+}
+
+TEST (InlineFilters, FirstOrderGivesTheFrameworksBits)
+{
+    using Type = juce::dsp::FirstOrderTPTFilterType;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto type : { Type::lowpass, Type::highpass, Type::allpass })
+        {
+            SCOPED_TRACE (rate);
+            const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+            juce::dsp::FirstOrderTPTFilter<float> reference;
+            kolt::FirstOrderTpt filter;
+            reference.setType (type);
+            reference.setCutoffFrequency (5.0f);
+            reference.prepare (spec);
+            filter.setType (type);
+            filter.setCutoffFrequency (5.0f);
+            filter.prepare (spec);
+
+            std::mt19937 generator (4);
+            for (int i = 0; i < 20000; ++i)
+            {
+                const float x = sampleAt (generator, i) + 0.01f;
+                const int channel = i % 2;
+                ASSERT_TRUE (sameBits (filter.processSample (channel, x), reference.processSample (channel, x))) << i;
                 if (i % 32 == 0)
                 {
                     filter.snapToZero();
