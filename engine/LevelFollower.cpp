@@ -42,7 +42,6 @@ void LevelFollower::configure (double newSampleRate)
     if (! (integerRate >= 16 && integerRate <= 2822400))
     {
         energy.clear();
-        suffix.clear();
         tree.clear();
         clear();
         return;
@@ -96,7 +95,6 @@ void LevelFollower::configure (double newSampleRate)
     ringMask = ring - 1;
     treeLeaves = ring / blockFrames;
     energy.assign (static_cast<size_t> (ring), 0.0);
-    suffix.assign (static_cast<size_t> (ring), 0.0);
     tree.assign (static_cast<size_t> (2 * treeLeaves), 0.0);
     clear();
 }
@@ -194,14 +192,6 @@ void LevelFollower::measure (int chunk) noexcept
 
 void LevelFollower::closeBlock() noexcept
 {
-    const std::int64_t start = (measured - blockFrames) & ringMask;
-    double tail = 0.0;
-    for (std::int64_t i = blockFrames - 1; i >= 0; --i)
-    {
-        tail += energy[static_cast<size_t> (start + i)];
-        suffix[static_cast<size_t> (start + i)] = tail;
-    }
-
     std::int64_t node = treeLeaves + (((measured - blockFrames) >> blockShift) & (treeLeaves - 1));
     tree[static_cast<size_t> (node)] = headSum;
     for (node >>= 1; node >= 1; node >>= 1)
@@ -239,16 +229,20 @@ double LevelFollower::sumOfLast (std::int64_t count) const noexcept
     const std::int64_t startBlock = start >> blockShift;  // floor, also before the first frame
     const std::int64_t endBlock = end >> blockShift;
 
-    if (startBlock == endBlock)
+    const auto framesFrom = [this] (std::int64_t from, std::int64_t to)
     {
         double sum = 0.0;
-        for (std::int64_t i = start; i < end; ++i)
+        for (std::int64_t i = from; i < to; ++i)
             sum += energy[static_cast<size_t> (i & ringMask)];
         return sum;
-    }
+    };
 
-    // Tail of the oldest block, the whole blocks after it, the block being filled.
-    return suffix[static_cast<size_t> (start & ringMask)] + blockRangeSum (startBlock + 1, endBlock) + headSum;
+    if (startBlock == endBlock)
+        return framesFrom (start, end);
+
+    // The window's part of its first block, the whole blocks after it, the
+    // block being filled.
+    return framesFrom (start, (startBlock + 1) << blockShift) + blockRangeSum (startBlock + 1, endBlock) + headSum;
 }
 
 double LevelFollower::windowPower (int milliseconds) const noexcept
@@ -268,16 +262,8 @@ double LevelFollower::momentaryPower() const noexcept
     return configured() ? sumOfLast (momentaryFrames) / static_cast<double> (momentaryFrames) : 0.0;
 }
 
-bool LevelFollower::push (float left, float right) noexcept
+bool LevelFollower::measureChunk() noexcept
 {
-    frames[2 * pos] = left;
-    frames[2 * pos + 1] = right;
-    ++pos;
-
-    const int chunkSize = avgFrames > 0.0 ? maxChunk : firstChunk;
-    if (pos < chunkSize)
-        return false;
-
     // Normally pos == chunkSize; should a re-seed have shrunk the chunk size
     // while frames were waiting, measure them all rather than dropping some.
     const int chunk = pos;
