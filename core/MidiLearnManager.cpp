@@ -314,13 +314,17 @@ void MidiLearnManager::rebuildAtomicTable()
     }
 }
 
-void MidiLearnManager::saveToState()
+void MidiLearnManager::removeStoredMappings (juce::ValueTree& tree)
 {
-    auto& tree = parameterState.state;
-
     for (auto existing = tree.getChildWithName (mappingsTag); existing.isValid();
          existing = tree.getChildWithName (mappingsTag))
         tree.removeChild (existing, nullptr);
+}
+
+void MidiLearnManager::saveToState()
+{
+    auto& tree = parameterState.state;
+    removeStoredMappings (tree);
 
     juce::ValueTree list (mappingsTag);
 

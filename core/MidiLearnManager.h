@@ -37,6 +37,10 @@ public:
     static constexpr int queueSize = 512;
 
     explicit MidiLearnManager (juce::AudioProcessorValueTreeState& parameterState);
+
+    // Removes every stored mapping list from a copy of the parameter state's tree
+    // (a restored project may hold more than one), as for a preset document.
+    static void removeStoredMappings (juce::ValueTree& tree);
     ~MidiLearnManager() override;
 
     // Audio thread.

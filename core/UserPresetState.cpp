@@ -10,14 +10,6 @@
 
 namespace
 {
-const juce::Identifier midiMappingsTag ("MIDI_MAPPINGS");
-
-// Track-dependent settings a preset never changes.
-bool keepsItsValueOnLoad (const juce::String& id)
-{
-    return id == KOLTParams::ID::bypass || id == KOLTParams::ID::layerSolo || id == KOLTParams::ID::layers;
-}
-
 // The first entry naming this parameter with a usable number; an entry whose
 // value is a word, "nan", "inf" or out of double range counts as absent.
 std::optional<double> storedValue (const juce::ValueTree& tree, const juce::String& id)
@@ -35,9 +27,7 @@ std::unique_ptr<juce::XmlElement> KOLTProcessor::userPresetXml()
 {
     auto tree = parameterState.copyState();
     tree.setProperty ("program", currentProgram.load(), nullptr);
-    // Every copy: a restored project may hold more than one.
-    for (auto list = tree.getChildWithName (midiMappingsTag); list.isValid(); list = tree.getChildWithName (midiMappingsTag))
-        tree.removeChild (list, nullptr);
+    MidiLearnManager::removeStoredMappings (tree);
 
     return tree.createXml();
 }
@@ -59,7 +49,7 @@ bool KOLTProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
         {
             auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
 
-            if (param == nullptr || keepsItsValueOnLoad (param->getParameterID()))
+            if (param == nullptr || KOLTPresets::isTrackSetting (param->getParameterID()))
                 continue;
 
             float target = param->getDefaultValue();
@@ -84,7 +74,7 @@ bool KOLTProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
     }
 
     const int program = xml.getIntAttribute ("program", 0);
-    currentProgram = (unsigned) program < (unsigned) KOLTPresets::all().size() ? program : 0;
+    currentProgram = KOLTPresets::isFactoryProgram (program) ? program : 0;
     userPresetName = name;
 
     // Loading a preset is a program change the plug-in makes itself.
