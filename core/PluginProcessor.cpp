@@ -99,7 +99,7 @@ const juce::String KOLTProcessor::getProgramName (int index)
 
 void KOLTProcessor::changeProgramName (int, const juce::String&) {}
 
-// getStateInformation and setStateInformation: HostState.cpp.
+// getStateInformation and setStateInformation: PluginProcessorHostState.cpp.
 
 bool KOLTProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -1,5 +1,5 @@
-// The host state: the parameter tree with the program, the MIDI mappings and the
-// compare state, as XML in the framework's binary wrapper.
+// KOLTProcessor, host state: the parameter tree with the program, the MIDI
+// mappings and the compare state, as XML in the framework's binary wrapper.
 
 #include "core/PluginProcessor.h"
 #include "core/PresetFile.h"
