@@ -98,9 +98,8 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
     const juce::dsp::ProcessSpec mono { sampleRate, specBlock, 1 };
     const auto rate = static_cast<float> (sampleRate);
 
-    inFollower.configure (sampleRate);
+    // The reset below creates the followers' loudness states for the rate.
     inFollower.resetOnJump = true;
-    outFollower.configure (sampleRate);
     outFollower.resetOnJump = false;
 
     detector.prepare (sampleRate, pieceSize, tuning);
@@ -207,6 +206,9 @@ void CorvelleEngine::measureNoiseBands()
     if (snareFx == nullptr)
         return;
 
+    // From the noise's start, whatever the unit played before this prepare.
+    snareFx->reset();
+
     const int n = static_cast<int> (sampleRate);
     const int q = n / 4;
     std::vector<float> zeros (static_cast<size_t> (n)), noiseL (static_cast<size_t> (n)),
@@ -235,11 +237,15 @@ void CorvelleEngine::reset()
     if (! prepared)
         return;
 
-    inFollower.clear();
-    outFollower.clear();
+    // New loudness states: a cleared follower would still carry its meter's
+    // filter state and buffer position from what was played before.
+    inFollower.configure (sampleRate);
+    outFollower.configure (sampleRate);
     pendingMatchSample = -1;
 
-    detector.reset();
+    // The triggers too: followers still full of the last hit, or a trigger left
+    // disarmed, would move or drop the first hits after the reset.
+    detector.restart();
 
     dryDelay.reset();
     for (auto* filter : { &lowFilter, &snareHighPass, &midLowPass, &snareLowPass, &highFilter, &punchSplit, &subLowPass })

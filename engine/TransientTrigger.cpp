@@ -98,6 +98,13 @@ void TransientTrigger::prepare (double newSampleRate, int blockSize)
     armed = true;
 }
 
+void TransientTrigger::restart() noexcept
+{
+    shaper.bodyEnv = shaper.fastEnv = shaper.tailEnv = 0.0;
+    shaper.denormalOffset = 1.0e-15;
+    armed = true;
+}
+
 double TransientTrigger::thresholdDb (float sensitivity) noexcept
 {
     const double s = sensitivity / 100.0;

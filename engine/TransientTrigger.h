@@ -45,6 +45,10 @@ public:
     // Allocates the scratch buffer (throws std::bad_alloc when it cannot).
     void prepare (double newSampleRate, int blockSize);
 
+    // Returns the followers and the arming to where a first prepare leaves
+    // them, keeping the rate.
+    void restart() noexcept;
+
     // Scans up to numSamples of the input (one or two channels). Writes at most
     // maxOffsets sample offsets in increasing order and returns their count.
     int process (const juce::AudioBuffer<float>& input, int numSamples, float sensitivity, int* offsets, int maxOffsets) noexcept;

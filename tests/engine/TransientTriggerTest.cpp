@@ -239,4 +239,26 @@ TEST (TransientTrigger, RepreparingKeepsTheFollowers)
                      .empty());
 }
 
+// After a restart the trigger behaves as a freshly prepared one, however it
+// was left: here disarmed, in the middle of a loud hit, after an odd number of
+// samples (the shaper's offset sign).
+TEST (TransientTrigger, RestartForgetsWhatItHeard)
+{
+    const auto hits = signalOf (4800, [] (int i)
+                                { return click (i, 1000) + click (i, 3000, 0.3f); });
+
+    auto fresh = prepared();
+    const auto expected = fires (fresh, hits);
+    ASSERT_EQ (expected.size(), 2u);
+
+    auto used = prepared();
+    fires (used, signalOf (1001, [] (int i)
+                           { return click (i, 950, 0.9f); }));
+    ASSERT_FALSE (used.armed);
+    used.restart();
+    EXPECT_EQ (used.shaper.bodyEnv, 0.0);
+    EXPECT_EQ (used.shaper.denormalOffset, 1.0e-15);
+    EXPECT_EQ (fires (used, hits), expected);
+}
+
 }  // namespace
