@@ -485,15 +485,13 @@ void CorvelleEngine::runInputAndBands (const float* left, const float* right, in
                 const double target = std::min (voicing::detectorAverageLufs - average, voicing::detectorRecentLufs - recent);
                 setDomainTarget (static_cast<float> (std::clamp (target, -voicing::detectorGainLimitDb, voicing::detectorGainLimitDb)));
             }
-            else if (inFollower.state != nullptr && inFollower.totalFrames > 0)
+            else if (inFollower.configured() && inFollower.totalFrames > 0)
             {
                 // Before an average exists, pull loud material down at once.
-                const auto window = std::max<long> (1, static_cast<long> (inFollower.totalFrames * 1000.0 / sampleRate));
-                double loudness = -std::numeric_limits<double>::infinity();
-                const int status = window < 400
-                                       ? ebur128_loudness_window (inFollower.state, static_cast<unsigned long> (window), &loudness)
-                                       : ebur128_loudness_momentary (inFollower.state, &loudness);
-                if (status == EBUR128_SUCCESS && std::isfinite (loudness) && loudness > voicing::detectorGateLufs)
+                const auto window = std::max (1, static_cast<int> (inFollower.totalFrames * 1000.0 / sampleRate));
+                const double power = inFollower.windowPower (window);
+                const double loudness = loudnessOf (power);
+                if (power > 0.0 && loudness > voicing::detectorGateLufs)
                     domainDb.setCurrentAndTargetValue (static_cast<float> (std::clamp (voicing::detectorAverageLufs - loudness, -voicing::detectorGainLimitDb, 0.0)));
             }
         }
