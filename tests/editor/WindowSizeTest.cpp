@@ -3,6 +3,7 @@
 #include "core/TempHome.h"
 #include "editor/SaveSize.h"
 #include "editor/WindowSize.h"
+#include "editor/Pump.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
