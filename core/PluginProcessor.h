@@ -14,6 +14,8 @@
 // The object the host talks to: the parameter state, the engine, the factory
 // programs, the undo history, MIDI learn and the A/B compare state. Per block it
 // turns the 11 parameter values into one settings record for the engine.
+// Implemented in PluginProcessor.cpp, PluginProcessorCompare.cpp,
+// PluginProcessorHostState.cpp and PluginProcessorUserPreset.cpp.
 class KOLTProcessor : public juce::AudioProcessor
 {
 public:

@@ -1,5 +1,5 @@
-// The A/B compare: the parameters hold the active slot, the processor keeps the
-// other slot's settings and undo lists.
+// KOLTProcessor, A/B compare: the parameters hold the active slot, the processor
+// keeps the other slot's settings and undo lists.
 
 #include "core/PluginProcessor.h"
 
