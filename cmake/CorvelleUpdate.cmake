@@ -31,6 +31,16 @@ function(corvelle_update_list_address host path)
   endif()
 endfunction()
 
+# Checks the platform key and the maker's site address.
+function(corvelle_update_platform_and_site key site)
+  if(NOT key MATCHES "^[a-z0-9-]+$")
+    message(FATAL_ERROR "CORVELLE_UPDATE_PLATFORM_KEY must be lower-case letters, digits and dashes; got \"${key}\"")
+  endif()
+  if(NOT site MATCHES "^https://[A-Za-z0-9.-]+(/[A-Za-z0-9._~/-]*)?$")
+    message(FATAL_ERROR "CORVELLE_UPDATE_SITE_URL must be a plain https address; got \"${site}\"")
+  endif()
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE)
   return()  # only the checks above are wanted by scripts
 endif()
@@ -47,3 +57,16 @@ corvelle_update_key_initializer("${CORVELLE_UPDATE_PUBLIC_KEY}" CORVELLE_UPDATE_
 corvelle_update_list_address("${CORVELLE_UPDATE_HOST}" "${CORVELLE_UPDATE_LIST_PATH}")
 string(TOLOWER "${CORVELLE_UPDATE_HOST}" CORVELLE_UPDATE_HOST_LOWER)
 set(CORVELLE_UPDATE_LIST_URL "https://${CORVELLE_UPDATE_HOST_LOWER}${CORVELLE_UPDATE_LIST_PATH}")
+
+if(APPLE)
+  set(default_platform_key "mac-universal")
+elseif(WIN32)
+  set(default_platform_key "win-x64")
+else()
+  set(default_platform_key "linux-x64")
+endif()
+set(CORVELLE_UPDATE_PLATFORM_KEY "${default_platform_key}"
+  CACHE STRING "Platform key of this build's installers in the update list")
+set(CORVELLE_UPDATE_SITE_URL "https://www.brennmark.com/"
+  CACHE STRING "The maker's web site, opened when a release names no page")
+corvelle_update_platform_and_site("${CORVELLE_UPDATE_PLATFORM_KEY}" "${CORVELLE_UPDATE_SITE_URL}")

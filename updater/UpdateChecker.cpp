@@ -1,7 +1,528 @@
 #include "updater/UpdateChecker.h"
 
+#include "updater/Overlay.h"
+
+#include <sodium.h>
+
 namespace brennmark::update
 {
+namespace
+{
+const char* const kRootFolderName = "Brennmark Updates";
+const char* const kCheckFailed = "Couldn't check for updates";
+
+// How long stopping a job waits on the message thread before the job is left
+// to end by itself. Cancelled network reads and hashing end well within this.
+constexpr int kStopWaitMs = 300;
+constexpr juce::uint32 kProgressIntervalMs = 80;
+constexpr int kHashChunk = 1 << 20;
+
+juce::File downloadRoot()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (kRootFolderName);
+}
+
+juce::String osLabel (const juce::String& platformKey)
+{
+    if (platformKey.startsWith ("mac"))
+        return "macOS";
+    if (platformKey.startsWith ("linux"))
+        return "Linux";
+    return "Windows";
+}
+
+bool stopRequested()
+{
+    return juce::Thread::currentThreadShouldExit();
+}
+
+// Removes a folder, stopping between entries when the job is asked to stop.
+// Links are removed, never followed.
+void removeFolderUnlessStopped (const juce::File& folder)
+{
+    if (! folder.isDirectory() || folder.isSymbolicLink())
+        return;
+
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+    {
+        if (stopRequested())
+            return;
+
+        if (entry.isDirectory() && ! entry.isSymbolicLink())
+            removeFolderUnlessStopped (entry);
+        else
+            entry.deleteFile();
+    }
+
+    if (! stopRequested())
+        folder.deleteFile();
+}
+
+// A folder this checker may remove: one of the product's own download folders
+// directly under the root.
+bool isDownloadFolderOf (const juce::File& folder, const juce::String& productId)
+{
+    return folder != juce::File() && folder.getParentDirectory() == downloadRoot()
+           && folder.getFileName().startsWith (productId + "-");
+}
+
+bool matchesList (const juce::File& file, const Installer& installer)
+{
+    return file.existsAsFile() && file.getSize() == installer.size && sha256Of (file) == installer.sha256.toLowerCase();
+}
+
+std::atomic<int> jobsAlive { 0 };
+
+// Deletes a stopped job once its thread has ended, without anyone waiting.
+void retire (std::unique_ptr<UpdateChecker::Job> job)
+{
+    auto* raw = job.release();
+    const bool launched = juce::Thread::launch ([raw]
+                                                {
+                                                    raw->waitForThreadToExit (-1);
+                                                    delete raw; });
+
+    if (! launched)
+    {
+        raw->waitForThreadToExit (-1);
+        delete raw;
+    }
+}
+}  // namespace
+
+//==============================================================================
+UpdateChecker::Job::Job (std::function<void (Job&)> b, juce::uint32 g, juce::WeakReference<UpdateChecker> o)
+    : juce::Thread ("Brennmark updater"),
+      body (std::move (b)),
+      generation (g),
+      owner (std::move (o))
+{
+    ++jobsAlive;
+}
+
+UpdateChecker::Job::~Job()
+{
+    --jobsAlive;
+}
+
+void UpdateChecker::Job::run()
+{
+    body (*this);
+}
+
+int UpdateChecker::Job::alive()
+{
+    return jobsAlive.load();
+}
+
+//==============================================================================
+UpdateChecker::UpdateChecker (juce::String product, juce::String versionText, juce::Component& hostComponent, juce::LookAndFeel* lf)
+    : productId (std::move (product)),
+      currentVersionText (std::move (versionText)),
+      host (hostComponent),
+      lookAndFeel (lf)
+{
+    seams.listUrl = kUpdateListUrl;
+    seams.publicKey = kUpdatePublicKey;
+    seams.platformKey = kUpdatePlatformKey;
+    seams.launch = launchInstaller;
+    seams.openPage = [] (const juce::String& address)
+    { juce::URL (address).launchInDefaultBrowser(); };
+
+    host.addComponentListener (this);
+}
+
+UpdateChecker::~UpdateChecker()
+{
+    stopJob();
+    masterReference.clear();
+    host.removeComponentListener (this);
+
+    if (card != nullptr)
+        host.removeChildComponent (card.get());
+}
+
+bool UpdateChecker::isBusy() const
+{
+    return state == checking || state == downloading || state == verifying;
+}
+
+void UpdateChecker::setFailed (const juce::String& title, const juce::String& body)
+{
+    failTitle = title;
+    failBody = body;
+    state = failed;
+    showCard();
+}
+
+void UpdateChecker::dismiss()
+{
+    if (isBusy())
+        stopJob();
+
+    state = idle;
+
+    if (card != nullptr)
+        card->setVisible (false);
+}
+
+//==============================================================================
+void UpdateChecker::startJob (std::function<void (Job&)> body)
+{
+    stopJob();
+    ++generation;
+    job = std::make_unique<Job> (std::move (body), generation, self);
+    job->startThread();
+}
+
+void UpdateChecker::stopJob()
+{
+    if (job == nullptr)
+        return;
+
+    job->signalThreadShouldExit();
+    job->connection.cancel();
+
+    // Never kill the thread: it may hold the HTTP client's or the file system's
+    // locks. A job that does not end at once ends by itself; its results are
+    // dropped by the generation test below and by the cleared weak reference.
+    if (job->waitForThreadToExit (kStopWaitMs))
+        job.reset();
+    else
+        retire (std::move (job));
+
+    ++generation;
+}
+
+void UpdateChecker::post (Job& fromJob, std::function<void (UpdateChecker&)> fn)
+{
+    juce::MessageManager::callAsync ([owner = fromJob.owner, generation = fromJob.generation, fn = std::move (fn)]
+                                     {
+                                         if (auto* checker = owner.get())
+                                             if (checker->generation == generation)
+                                                 fn (*checker); });
+}
+
+//==============================================================================
+void UpdateChecker::checkNow()
+{
+    if (isBusy())
+    {
+        showCard();
+        return;
+    }
+
+    const auto current = Version::parse (currentVersionText);
+
+    if (! current)
+    {
+        setFailed (kCheckFailed, "This build's version (" + currentVersionText + ") is not a version number.");
+        return;
+    }
+
+    release = {};
+    allowedHosts.clear();
+    downloadedFile = juce::File();
+    state = checking;
+    showCard();
+
+    const auto listUrl = seams.listUrl;
+    const auto key = seams.publicKey;
+    const auto platformKey = seams.platformKey;
+    const auto osVersion = seams.osName.isEmpty() ? thisOsVersion() : core_detail::osVersionFromName (seams.osName);
+    const auto product = productId;
+    const auto currentVersion = *current;
+
+    startJob ([=] (Job& j)
+              {
+        auto got = fetchUpdateList (j.connection, listUrl);
+
+        if (j.connection.cancelled || j.threadShouldExit())
+            return;
+
+        if (! urlAllowedForManifest (listUrl))
+            got.error = "the update address is not https";
+
+        if (got.status != 200 || got.error.isNotEmpty())
+        {
+            const auto reason = got.error;
+            post (j, [reason] (UpdateChecker& c)
+                  { c.setFailed (kCheckFailed,
+                                 "No answer from the update server (" + reason
+                                     + "). Check your internet connection and try again, or get the latest version from the download page."); });
+            return;
+        }
+
+        const auto opened = openManifest (got.body.toString(), key);
+
+        if (opened.refusal != Refusal::none)
+        {
+            const auto reason = opened.reason;
+            post (j, [reason] (UpdateChecker& c)
+                  { c.setFailed (kCheckFailed,
+                                 "The update information could not be verified (" + reason
+                                     + "), so nothing was downloaded. Please get the latest version from the download page."); });
+            return;
+        }
+
+        const auto verdict = evaluate (opened.manifest, product, currentVersion, platformKey, osVersion);
+        const auto hosts = opened.manifest.allowedHosts;
+        post (j, [verdict, hosts, platformKey, osVersion] (UpdateChecker& c)
+              {
+            c.allowedHosts = hosts;
+            c.checked (verdict, platformKey, osVersion); }); });
+}
+
+void UpdateChecker::checked (const Verdict& verdict, const juce::String& platformKey, const std::optional<Version>& osVersion)
+{
+    release = verdict.release;
+    installer = verdict.installer;
+
+    const auto os = osLabel (platformKey);
+    const auto v = release.version.toString();
+
+    switch (verdict.kind)
+    {
+        case Verdict::updateAvailable:
+            state = updateAvailable;
+            break;
+        case Verdict::noInstaller:
+            failTitle = "Version " + v + " is available";
+            failBody = "There is no installer for " + os + " in this update yet. Please get it from the download page.";
+            state = failed;
+            break;
+        case Verdict::needsNewerOs:
+            failTitle = "Version " + v + " needs a newer " + os;
+            failBody = "It needs " + os + " " + installer.minOs + " or later"
+                       + (osVersion ? ", and this computer has " + osVersion->toString() : juce::String())
+                       + ". The version you have keeps working.";
+            state = failed;
+            break;
+        default:
+            state = upToDate;
+            break;
+    }
+
+    showCard();
+}
+
+void UpdateChecker::showCard()
+{
+    if (card == nullptr)
+    {
+        card = std::make_unique<Overlay> (*this);
+
+        if (lookAndFeel != nullptr)
+            card->setLookAndFeel (lookAndFeel);
+    }
+
+    if (state == idle)
+    {
+        card->setVisible (false);
+        return;
+    }
+
+    if (card->getParentComponent() != &host)
+        host.addChildComponent (card.get());
+
+    card->setBounds (host.getLocalBounds());
+    card->setVisible (true);
+    card->toFront (false);
+    card->configure();
+}
+
+void UpdateChecker::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized && card != nullptr)
+        card->setBounds (host.getLocalBounds());
+}
+
+//==============================================================================
+void UpdateChecker::primaryClicked()
+{
+    switch (state)
+    {
+        case updateAvailable:
+            startDownload();
+            break;
+        case readyToInstall:
+            openInstaller();
+            break;
+        case failed:
+            openDownloadPage();
+            dismiss();
+            break;
+        default:
+            dismiss();
+            break;
+    }
+}
+
+void UpdateChecker::startDownload()
+{
+    const auto item = installer;
+    const auto product = productId;
+    const auto version = release.version;
+    const auto platformKey = seams.platformKey;
+    const auto previous = ownFolder;
+    const bool allowed = urlAllowed (item.url, allowedHosts);
+
+    progress = 0.0;
+    bytesDone = 0;
+    downloadedFile = juce::File();
+    state = downloading;
+    showCard();
+
+    startJob ([=] (Job& j)
+              {
+        if (! allowed)
+        {
+            post (j, [] (UpdateChecker& c)
+                  { c.setFailed ("Download refused", "The installer's address is not one we trust."); });
+            return;
+        }
+
+        // Only this checker's own earlier download goes: another instance or
+        // plug-in format may be using its own.
+        if (isDownloadFolderOf (previous, product))
+            removeFolderUnlessStopped (previous);
+
+        if (j.threadShouldExit())
+            return;
+
+        const auto folder = makeDownloadFolder (product);
+        const auto file = folder.getChildFile (installerFileName (product, version, platformKey));
+        auto lastPost = juce::Time::getMillisecondCounter() - 1000;
+
+        const auto report = [&j, &lastPost, size = item.size] (long long total)
+        {
+            if (j.threadShouldExit())
+                return false;
+
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (now - lastPost >= kProgressIntervalMs || total == size)
+            {
+                lastPost = now;
+                post (j, [total, size] (UpdateChecker& c)
+                      {
+                    c.bytesDone = total;
+                    c.progress = size < 1 ? 0.0 : (double) total / (double) size;
+
+                    if (c.card != nullptr)
+                        c.card->refreshProgress(); });
+            }
+
+            return true;
+        };
+
+        const auto got = j.connection.download (item.url, file, item.size, report);
+
+        if (j.connection.cancelled || j.threadShouldExit())
+        {
+            folder.deleteRecursively (false);
+            return;
+        }
+
+        if (got.status != 200 || got.error.isNotEmpty())
+        {
+            folder.deleteRecursively (false);
+            const auto reason = got.error;
+            post (j, [reason] (UpdateChecker& c)
+                  { c.setFailed ("The download didn't finish",
+                                 "The update could not be downloaded (" + reason
+                                     + "). Nothing was installed. Try again, or get the installer from the download page."); });
+            return;
+        }
+
+        post (j, [] (UpdateChecker& c)
+              {
+            c.state = verifying;
+            c.showCard(); });
+
+        const bool ok = matchesList (file, item);
+
+        if (j.threadShouldExit())
+        {
+            folder.deleteRecursively (false);
+            return;
+        }
+
+        if (ok)
+        {
+            post (j, [file, folder] (UpdateChecker& c)
+                  {
+                c.downloadedFile = file;
+                c.ownFolder = folder;
+                c.state = readyToInstall;
+                c.showCard(); });
+            return;
+        }
+
+        folder.deleteRecursively (false);
+        post (j, [] (UpdateChecker& c)
+              { c.hashRefused(); }); });
+}
+
+void UpdateChecker::hashRefused()
+{
+    setFailed ("The download could not be verified",
+               "It did not match the signed update information, so it was deleted and not opened. Try again, or get the installer from the download page.");
+}
+
+void UpdateChecker::openInstaller()
+{
+    const auto file = downloadedFile;
+    const auto item = installer;
+
+    state = verifying;
+    showCard();
+
+    startJob ([file, item] (Job& j)
+              {
+        const bool ok = matchesList (file, item);
+
+        if (j.threadShouldExit())
+            return;
+
+        post (j, [ok, file] (UpdateChecker& c)
+              {
+            if (! ok)
+            {
+                const auto folder = file.getParentDirectory();
+
+                if (isDownloadFolderOf (folder, c.productId))
+                    folder.deleteRecursively (false);
+
+                if (folder == c.ownFolder)
+                    c.ownFolder = juce::File();
+
+                c.downloadedFile = juce::File();
+                c.hashRefused();
+                return;
+            }
+
+            const auto reason = c.seams.launch (file);
+
+            if (reason.isEmpty())
+            {
+                c.state = installerOpen;
+                c.showCard();
+            }
+            else
+            {
+                c.setFailed ("The installer didn't open",
+                             reason + ". It is saved at " + file.getFullPathName()
+                                 + " -- you can open it from there, or get it from the download page.");
+            } }); });
+}
+
+void UpdateChecker::openDownloadPage()
+{
+    seams.openPage (release.page.startsWith ("https://") ? release.page : juce::String (kMakerSiteUrl));
+}
+
+//==============================================================================
 bool UpdateChecker::urlAllowedForManifest (const juce::String& url)
 {
     return urlAllowed (url, juce::StringArray (juce::URL (url).getDomain().toLowerCase()));
@@ -17,5 +538,79 @@ Connection::Got fetchUpdateList (Connection& connection, const juce::String& lis
     }
 
     return connection.get (listUrl, kMaxListBytes);
+}
+
+juce::File makeDownloadFolder (const juce::String& productId)
+{
+    const auto root = downloadRoot();
+    root.createDirectory();
+
+    const auto name = productId + "-" + juce::String::toHexString (juce::Random().nextInt64());
+    const auto folder = root.getNonexistentChildFile (name, "", false);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::String installerFileName (const juce::String& productId, const Version& version, const juce::String& platformKey)
+{
+    return productId + "-" + version.toString() + (platformKey.startsWith ("mac") ? ".pkg" : "-Setup.exe");
+}
+
+juce::String sha256Of (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init (&state);
+    juce::HeapBlock<unsigned char> buffer (kHashChunk);
+
+    for (;;)
+    {
+        // Installers may be gigabytes: a stopped job must not wait for the end.
+        if (stopRequested())
+            return {};
+
+        const int n = in.read (buffer.get(), kHashChunk);
+
+        if (n < 0)
+            return {};
+
+        if (n == 0)
+            break;
+
+        crypto_hash_sha256_update (&state, buffer.get(), static_cast<unsigned long long> (n));
+    }
+
+    if (in.getStatus().failed())
+        return {};
+
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final (&state, digest);
+    return juce::String::toHexString (digest, (int) sizeof (digest), 0).toLowerCase();
+}
+
+juce::String launchInstaller (const juce::File& file)
+{
+#if JUCE_MAC
+    juce::ChildProcess open;
+
+    if (! open.start (juce::StringArray { "/usr/bin/open", "-b", "com.apple.installer", file.getFullPathName() }, 0))
+        return "macOS would not open the installer";
+
+    // open hands the package over and exits; a refusal only shows in its exit
+    // code, so wait a moment for it rather than report success too early.
+    if (open.waitForProcessToFinish (5000) && open.getExitCode() != 0)
+        return "macOS would not open the installer";
+
+    return {};
+#elif JUCE_WINDOWS
+    return file.startAsProcess ({}) ? juce::String() : juce::String ("Windows would not start the installer");
+#else
+    juce::ignoreUnused (file);
+    return "Linux cannot open this installer";
+#endif
 }
 }  // namespace brennmark::update
