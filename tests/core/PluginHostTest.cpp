@@ -10,7 +10,6 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
-#include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <public.sdk/source/common/memorystream.h>
 
@@ -495,8 +494,6 @@ TEST_F (PluginHostTest, ProgramRestoredByThePluginIsTheHostsCurrentProgram)
     EXPECT_EQ (samplesDifferingFromTheEngine (*restored, snapOnly), 0);
 }
 
-// The plug-in's own state document inside what the host saves, so a test sees the
-// values the plug-in holds rather than the host's copy of them.
 // The plug-in's document inside the VST3 component's state. The wrapper's block
 // holds binary lengths; the document is plain text within it.
 std::unique_ptr<juce::XmlElement> documentInComponentState (const juce::MemoryBlock& component)
@@ -512,6 +509,8 @@ std::unique_ptr<juce::XmlElement> documentInComponentState (const juce::MemoryBl
     return juce::parseXML (juce::String::fromUTF8 (start, (int) (end - start) + close.length()));
 }
 
+// The plug-in's own state document inside what the host saves, so a test sees the
+// values the plug-in holds rather than the host's copy of them.
 std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock saved;
@@ -692,15 +691,6 @@ public:
         addParameterData (id, index)->addPoint (0, value, index);
     }
 
-    // The last value sent for a parameter, if any.
-    std::optional<Vst::ParamValue> last (Vst::ParamID id) const
-    {
-        for (const auto& q : queues)
-            if (q->id == id && ! q->points.empty())
-                return q->points.back().second;
-        return std::nullopt;
-    }
-
     int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
 
     Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
@@ -729,22 +719,16 @@ public:
     std::vector<std::unique_ptr<ValueQueue>> queues;
 };
 
-// What the plug-in's controller tells the host.
+// Takes what the plug-in's controller tells the host and does nothing with it.
 class ComponentHandler : public Vst::IComponentHandler
 {
 public:
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return Steinberg::kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
-    {
-        edits.emplace_back (id, value);
-        return Steinberg::kResultOk;
-    }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return Steinberg::kResultOk; }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return Steinberg::kResultOk; }
     tresult PLUGIN_API restartComponent (int32) override { return Steinberg::kResultOk; }
 
     CORVELLE_TEST_UNKNOWN
-
-    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> edits;
 };
 
 // The host's name, and no objects made for the plug-in.
