@@ -253,7 +253,7 @@ void UpdateChecker::checkNow()
             return;
         }
 
-        const auto opened = openManifest (got.body.toString(), key);
+        const auto opened = openManifest (got.body, key);
 
         if (opened.refusal != Refusal::none)
         {
