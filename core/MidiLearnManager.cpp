@@ -122,13 +122,7 @@ void MidiLearnManager::processMidi (const juce::MidiBuffer& midi)
         if (! message.isController())
             continue;
 
-        const auto channel = message.getChannel();
-        const auto number = message.getControllerNumber();
-
-        if (channel < 1 || channel > numChannels || number < 0 || number >= numControllers)
-            continue;
-
-        if (auto* parameter = table[(size_t) (channel - 1)][(size_t) number].load (std::memory_order_acquire))
+        if (auto* parameter = parameterFor (message.getChannel(), message.getControllerNumber()))
             pushValue (parameter, (float) message.getControllerValue() / 127.0f);
     }
 }
@@ -208,7 +202,7 @@ void MidiLearnManager::timerCallback()
 {
     applyPendingValues();
 
-    if (state == Learning && captured.load (std::memory_order_acquire))
+    if (messageState == Learning && captured.load (std::memory_order_acquire))
     {
         learnedCC = capturedCC;
         learnedChannel = capturedChannel;
@@ -220,7 +214,7 @@ void MidiLearnManager::timerCallback()
 //==============================================================================
 void MidiLearnManager::setState (State newState)
 {
-    state = newState;
+    messageState = newState;
     audioState.store (newState, std::memory_order_release);
 
     if (onLearnStateChange)
@@ -237,7 +231,7 @@ void MidiLearnManager::startLearn()
 
 void MidiLearnManager::completeLearn (const juce::String& paramID)
 {
-    if (state != Captured || learnedCC < 0 || paramID.isEmpty())
+    if (messageState != Captured || learnedCC < 0 || paramID.isEmpty())
         return;
 
     const auto cc = learnedCC;
@@ -297,6 +291,14 @@ bool MidiLearnManager::getMappingFor (const juce::String& paramID, int& cc, int&
     return false;
 }
 
+juce::RangedAudioParameter* MidiLearnManager::parameterFor (int channel, int controller) const noexcept
+{
+    if (channel < 1 || channel > numChannels || controller < 0 || controller >= numControllers)
+        return nullptr;
+
+    return table[(size_t) (channel - 1)][(size_t) controller].load (std::memory_order_acquire);
+}
+
 //==============================================================================
 void MidiLearnManager::rebuildAtomicTable()
 {
@@ -314,13 +316,17 @@ void MidiLearnManager::rebuildAtomicTable()
     }
 }
 
-void MidiLearnManager::saveToState()
+void MidiLearnManager::removeStoredMappings (juce::ValueTree& tree)
 {
-    auto& tree = parameterState.state;
-
     for (auto existing = tree.getChildWithName (mappingsTag); existing.isValid();
          existing = tree.getChildWithName (mappingsTag))
         tree.removeChild (existing, nullptr);
+}
+
+void MidiLearnManager::saveToState()
+{
+    auto& tree = parameterState.state;
+    removeStoredMappings (tree);
 
     juce::ValueTree list (mappingsTag);
 

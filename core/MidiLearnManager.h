@@ -37,6 +37,10 @@ public:
     static constexpr int queueSize = 512;
 
     explicit MidiLearnManager (juce::AudioProcessorValueTreeState& parameterState);
+
+    // Removes every stored mapping list from a copy of the parameter state's tree
+    // (a restored project may hold more than one), as for a preset document.
+    static void removeStoredMappings (juce::ValueTree& tree);
     ~MidiLearnManager() override;
 
     // Audio thread.
@@ -52,24 +56,41 @@ public:
     bool getMappingFor (const juce::String& paramID, int& cc, int& channel) const;
     void setState (State newState);
     void restoreFromState();
-    void saveToState();
-    void rebuildAtomicTable();
-    void applyPendingValues();
     void timerCallback() override;
 
+    // The mappings in the order they were made or restored.
+    const std::vector<Mapping>& getMappings() const noexcept { return mappings; }
+    // The controller the last learn caught, -1 before one was caught.
+    int getLearnedCC() const noexcept { return learnedCC; }
+    int getLearnedChannel() const noexcept { return learnedChannel; }
+
+    // The parameter that a controller drives as the audio thread sees it, or null;
+    // any thread.
+    juce::RangedAudioParameter* parameterFor (int channel, int controller) const noexcept;
+
     std::function<void()> onLearnStateChange;
-    juce::AudioProcessorValueTreeState& parameterState;
-    std::vector<Mapping> mappings;
 
-    // The audio thread's read-only view of `mappings`: [channel - 1][controller].
-    std::array<std::array<std::atomic<juce::RangedAudioParameter*>, numControllers>, numChannels> table;
+    // The learn state, for the editor to read; it changes only through the
+    // operations above.
+    const State& state = messageState;
 
+private:
     struct Pending
     {
         juce::RangedAudioParameter* parameter = nullptr;
         float value = 0.0f;
         std::uint32_t sequence = 0;
     };
+
+    void saveToState();
+    void rebuildAtomicTable();
+    void applyPendingValues();
+
+    juce::AudioProcessorValueTreeState& parameterState;
+    std::vector<Mapping> mappings;
+
+    // The audio thread's read-only view of `mappings`: [channel - 1][controller].
+    std::array<std::array<std::atomic<juce::RangedAudioParameter*>, numControllers>, numChannels> table;
 
     juce::AbstractFifo fifo { queueSize };
     std::array<Pending, queueSize> pending;
@@ -79,12 +100,11 @@ public:
     int capturedChannel = -1;
 
     std::atomic<State> audioState { Idle };
-    State state = Idle;
+    State messageState = Idle;
 
     int learnedCC = -1;
     int learnedChannel = -1;
 
-private:
     // Newest queued value of each processor parameter (by parameter index), packed
     // as sequence << 32 | float bits, so a value that found the queue full still
     // lands on the next tick and an older queued one never overwrites it.

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cstddef>
 
 // The 11 host-automatable parameters: their one declaration and the short
 // texts the host and the editor show for their values.
@@ -28,8 +29,27 @@ inline constexpr const char* bypass = "bypass";
 
 inline constexpr int numParameters = 11;
 
-// The IDs in layout order, which is the order of the processor's parameters and
-// of the values in every snapshot.
+// Positions in layout order: the order of the processor's parameters and of the
+// values in every snapshot.
+namespace Index
+{
+enum : size_t
+{
+    thump,
+    snap,
+    punch,
+    tune,
+    type,
+    layers,
+    layerSolo,
+    mix,
+    input,
+    output,
+    bypass
+};
+}  // namespace Index
+
+// The IDs in layout order.
 inline constexpr std::array<const char*, numParameters> allIDs {
     ID::thump,
     ID::snap,
@@ -43,6 +63,37 @@ inline constexpr std::array<const char*, numParameters> allIDs {
     ID::output,
     ID::bypass
 };
+
+// The two lists above are kept in step by the compiler.
+namespace detail
+{
+constexpr bool sameText (const char* a, const char* b)
+{
+    for (; *a != 0 || *b != 0; ++a, ++b)
+        if (*a != *b)
+            return false;
+
+    return true;
+}
+
+constexpr bool indicesMatchIDs()
+{
+    return Index::bypass + 1 == allIDs.size()
+           && sameText (allIDs[Index::thump], ID::thump)
+           && sameText (allIDs[Index::snap], ID::snap)
+           && sameText (allIDs[Index::punch], ID::punch)
+           && sameText (allIDs[Index::tune], ID::tune)
+           && sameText (allIDs[Index::type], ID::type)
+           && sameText (allIDs[Index::layers], ID::layers)
+           && sameText (allIDs[Index::layerSolo], ID::layerSolo)
+           && sameText (allIDs[Index::mix], ID::mix)
+           && sameText (allIDs[Index::input], ID::input)
+           && sameText (allIDs[Index::output], ID::output)
+           && sameText (allIDs[Index::bypass], ID::bypass);
+}
+}  // namespace detail
+
+static_assert (detail::indicesMatchIDs(), "KOLTParams::Index and KOLTParams::allIDs disagree");
 
 // Puts the middle of the TUNE control at the geometric middle of 40 and 80 Hz.
 inline constexpr float tuneSkew = 0.78651816f;

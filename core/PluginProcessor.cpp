@@ -1,40 +1,13 @@
 #include "core/PluginProcessor.h"
 
 #include "core/Presets.h"
-
-namespace
-{
-
-const juce::String productName ("Grovane Corvelle Effect");
-
-// How rawValues are indexed: the layout order.
-enum RawIndex
-{
-    rawThump,
-    rawSnap,
-    rawPunch,
-    rawTune,
-    rawType,
-    rawLayers,
-    rawLayerSolo,
-    rawMix,
-    rawInput,
-    rawOutput,
-    rawBypass
-};
-
-bool isFactoryProgram (int index)
-{
-    return (unsigned) index < (unsigned) KOLTPresets::all().size();
-}
-
-}  // namespace
+#include "core/Product.h"
 
 KOLTProcessor::KOLTProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterState (*this, nullptr, "Corvelle", KOLTParams::createLayout()),
+      parameterState (*this, nullptr, kolt::productId, KOLTParams::createLayout()),
       undoHistory (*this, 128),
       midiLearn (parameterState)
 {
@@ -55,7 +28,7 @@ KOLTProcessor::KOLTProcessor()
 
 KOLTProcessor::~KOLTProcessor() = default;
 
-const juce::String KOLTProcessor::getName() const { return productName; }
+const juce::String KOLTProcessor::getName() const { return kolt::productName; }
 
 void KOLTProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
@@ -104,7 +77,7 @@ int KOLTProcessor::getCurrentProgram() { return currentProgram.load(); }
 
 void KOLTProcessor::setCurrentProgram (int index)
 {
-    if (! isFactoryProgram (index))
+    if (! KOLTPresets::isFactoryProgram (index))
         return;
 
     // A host may switch programs from its own thread; the undo lists belong to the
@@ -121,12 +94,12 @@ void KOLTProcessor::setCurrentProgram (int index)
 
 const juce::String KOLTProcessor::getProgramName (int index)
 {
-    return isFactoryProgram (index) ? juce::String (KOLTPresets::all()[(size_t) index].name) : juce::String();
+    return KOLTPresets::isFactoryProgram (index) ? juce::String (KOLTPresets::all()[(size_t) index].name) : juce::String();
 }
 
 void KOLTProcessor::changeProgramName (int, const juce::String&) {}
 
-// getStateInformation and setStateInformation: HostState.cpp.
+// getStateInformation and setStateInformation: PluginProcessorHostState.cpp.
 
 bool KOLTProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -139,18 +112,20 @@ bool KOLTProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 CorvelleSettings KOLTProcessor::readSettings() const
 {
+    namespace Index = KOLTParams::Index;
+
     CorvelleSettings s;
-    s.thump = rawValues[rawThump]->load();
-    s.snap = rawValues[rawSnap]->load();
-    s.punch = rawValues[rawPunch]->load();
-    s.tuneHz = rawValues[rawTune]->load();
-    s.type = juce::jlimit (0, 2, juce::roundToInt (rawValues[rawType]->load()));
-    s.layers = juce::jlimit (0, 2, juce::roundToInt (rawValues[rawLayers]->load()));
-    s.layerSolo = rawValues[rawLayerSolo]->load() > 0.5f;
-    s.mix = rawValues[rawMix]->load();
-    s.inputDb = rawValues[rawInput]->load();
-    s.outputDb = rawValues[rawOutput]->load();
-    s.bypass = rawValues[rawBypass]->load() > 0.5f;
+    s.thump = rawValues[Index::thump]->load();
+    s.snap = rawValues[Index::snap]->load();
+    s.punch = rawValues[Index::punch]->load();
+    s.tuneHz = rawValues[Index::tune]->load();
+    s.type = juce::jlimit (0, 2, juce::roundToInt (rawValues[Index::type]->load()));
+    s.layers = juce::jlimit (0, 2, juce::roundToInt (rawValues[Index::layers]->load()));
+    s.layerSolo = rawValues[Index::layerSolo]->load() > 0.5f;
+    s.mix = rawValues[Index::mix]->load();
+    s.inputDb = rawValues[Index::input]->load();
+    s.outputDb = rawValues[Index::output]->load();
+    s.bypass = rawValues[Index::bypass]->load() > 0.5f;
     return s;
 }
 
@@ -181,7 +156,7 @@ void KOLTProcessor::applyPresetTag (const juce::String& tag)
     {
         userPresetName.clear();
         const int program = tag.fromFirstOccurrenceOf ("program:", false, false).getIntValue();
-        currentProgram = isFactoryProgram (program) ? program : 0;
+        currentProgram = KOLTPresets::isFactoryProgram (program) ? program : 0;
         notifyHostOfProgramChange();
     }
 }

@@ -14,6 +14,8 @@
 // The object the host talks to: the parameter state, the engine, the factory
 // programs, the undo history, MIDI learn and the A/B compare state. Per block it
 // turns the 11 parameter values into one settings record for the engine.
+// Implemented in PluginProcessor.cpp, PluginProcessorCompare.cpp,
+// PluginProcessorHostState.cpp and PluginProcessorUserPreset.cpp.
 class KOLTProcessor : public juce::AudioProcessor
 {
 public:
@@ -86,11 +88,6 @@ public:
     juce::String presetTag() const;
     void applyPresetTag (const juce::String& tag);
 
-    // Tells the host that the current program changed. Every program change the
-    // plug-in makes itself calls this, so the host's program display (in VST3 a
-    // parameter of its own) never goes stale.
-    void notifyHostOfProgramChange();
-
     // The parameter state as a user preset document: the values and the program,
     // without the MIDI mappings (they belong to the project).
     std::unique_ptr<juce::XmlElement> userPresetXml();
@@ -102,6 +99,8 @@ public:
     void selectCompareSlot (Slot slot);
     void copyAToB();
     kolt::Snapshot getOtherSlot() const;
+    // The undo and redo lists of the slot not in use; message thread.
+    const kolt::UndoHistory::Stacks& getOtherStacks() const noexcept { return otherStacks; }
 
     // The compare part of the host state.
     juce::ValueTree writeCompare() const;
@@ -110,16 +109,31 @@ public:
     PresetName userPresetName;
     juce::AudioProcessorValueTreeState parameterState;
     CorvelleEngine engine;
+
+private:
     std::atomic<int> currentProgram { 0 };
+
+public:
     kolt::UndoHistory undoHistory;
     MidiLearnManager midiLearn;
 
-    Slot activeSlot = Slot::A;
-    kolt::Snapshot otherSnapshot;
-    kolt::UndoHistory::Stacks otherStacks;
-    juce::CriticalSection compareLock;
+    // The slot whose settings the parameters hold, for the editor to read; it
+    // changes only through the compare operations and the host state.
+    const Slot& activeSlot = slotInUse;
 
 private:
+    // Tells the host that the current program changed. Every program change the
+    // plug-in makes itself calls this, so the host's program display (in VST3 a
+    // parameter of its own) never goes stale.
+    void notifyHostOfProgramChange();
+
+    Slot slotInUse = Slot::A;
+    kolt::Snapshot otherSnapshot;
+    kolt::UndoHistory::Stacks otherStacks;
+    // Guards slotInUse writes and every access to otherSnapshot and switchInProgress,
+    // so a host saving its state from another thread sees a consistent pair.
+    juce::CriticalSection compareLock;
+
     std::array<std::atomic<float>*, KOLTParams::numParameters> rawValues {};
 
     // While a slot switch sets the parameters, a host saving its state from another

@@ -1,4 +1,5 @@
 #include "core/PresetFile.h"
+#include "core/PluginProcessor.h"
 #include "core/XmlGuard.h"
 
 #include <cmath>
@@ -141,4 +142,63 @@ Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
 
     return result;
 }
+
+Result save (KOLTProcessor& processor, const juce::File& file)
+{
+    Result result;
+    result.file = withExtension (file);
+
+    if (result.file == juce::File())
+    {
+        result.message = "No file was chosen.";
+        return result;
+    }
+
+    auto xml = processor.userPresetXml();
+
+    if (xml == nullptr)
+    {
+        result.message = "The settings could not be read.";
+        return result;
+    }
+
+    const auto name = result.file.getFileNameWithoutExtension();
+    xml->setAttribute ("product", productId);
+    xml->setAttribute ("productName", productName);
+    xml->setAttribute ("presetFormat", 1);
+    xml->setAttribute ("presetName", name);
+
+    const auto folder = result.file.getParentDirectory();
+
+    if (! folder.isDirectory() && folder.createDirectory().failed())
+    {
+        result.message = "The folder " + folder.getFullPathName() + " could not be created.";
+        return result;
+    }
+
+    if (! xml->writeTo (result.file))
+    {
+        result.message = "The preset could not be written to " + result.file.getFullPathName()
+                         + ". Check that the folder is not read-only.";
+        return result;
+    }
+
+    processor.userPresetName = name;
+    result.ok = true;
+    return result;
 }
+
+Result load (KOLTProcessor& processor, const juce::File& file)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+    auto result = check (file, &xml);
+
+    if (! result.ok)
+        return result;
+
+    if (! processor.loadUserPresetState (*xml, file.getFileNameWithoutExtension()))
+        return failed (result, " is not a " + juce::String (productName) + " preset, so it was not loaded.");
+
+    return result;
+}
+}  // namespace KOLTPresetFile

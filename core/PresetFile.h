@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Product.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -21,8 +23,8 @@ struct Result
 };
 
 inline constexpr const char* extension = ".corvellepreset";
-inline constexpr const char* productName = "Grovane Corvelle Effect";
-inline constexpr const char* productId = "Corvelle";
+inline constexpr const char* productName = kolt::productName;
+inline constexpr const char* productId = kolt::productId;
 inline constexpr juce::int64 maxFileBytes = 1024 * 1024;
 
 juce::File defaultFolder();

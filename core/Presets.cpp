@@ -28,6 +28,17 @@ const std::vector<Preset>& all()
     return presets;
 }
 
+bool isTrackSetting (const juce::String& parameterID)
+{
+    return parameterID == KOLTParams::ID::bypass || parameterID == KOLTParams::ID::layerSolo
+           || parameterID == KOLTParams::ID::layers;
+}
+
+bool isFactoryProgram (int index)
+{
+    return (unsigned) index < (unsigned) all().size();
+}
+
 juce::String categoryOf (const Preset& preset)
 {
     const juce::String name (preset.name);
@@ -71,7 +82,7 @@ void apply (const Preset& preset, juce::AudioProcessorValueTreeState& state)
             continue;
 
         const auto& id = ranged->getParameterID();
-        if (id == KOLTParams::ID::bypass || id == KOLTParams::ID::layerSolo || id == KOLTParams::ID::layers)
+        if (isTrackSetting (id))
             continue;
 
         float target = ranged->getDefaultValue();

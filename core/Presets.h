@@ -21,6 +21,13 @@ struct Preset
 // The table; index = host program number. Built once, read-only afterwards.
 const std::vector<Preset>& all();
 
+// "layers", "layerSolo" and "bypass" belong to the track and the session: no
+// preset, factory or user, ever changes them.
+bool isTrackSetting (const juce::String& parameterID);
+
+// True when index names a preset of the table (a negative index never does).
+bool isFactoryProgram (int index);
+
 // The text before the first " / ", or empty.
 juce::String categoryOf (const Preset& preset);
 
@@ -28,9 +35,8 @@ juce::String categoryOf (const Preset& preset);
 // order the categories first appear, each in table order.
 const std::vector<int>& menuOrder();
 
-// Sets the state's parameters to the preset. "layers", "layerSolo" and "bypass"
-// belong to the track and the session and are never touched; a parameter that
-// already holds its target value gets no gesture and no host notification.
+// Sets the state's parameters to the preset, track settings aside; a parameter
+// that already holds its target value gets no gesture and no host notification.
 void apply (const Preset& preset, juce::AudioProcessorValueTreeState& state);
 
 }  // namespace KOLTPresets

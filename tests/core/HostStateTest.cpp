@@ -32,7 +32,7 @@ public:
             parts.add (juce::String (parameter->getValue(), 7));
         parts.add ("program " + juce::String (p.getCurrentProgram()));
         parts.add ("name " + p.userPresetName.get());
-        for (const auto& m : p.midiLearn.mappings)
+        for (const auto& m : p.midiLearn.getMappings())
             parts.add ("map " + juce::String (m.cc) + "/" + juce::String (m.channel) + ":" + m.paramID);
         parts.add (p.activeSlot == Slot::B ? "B" : "A");
         for (auto v : p.getOtherSlot().values)
@@ -40,7 +40,7 @@ public:
         parts.add ("other " + p.getOtherSlot().tag);
         parts.add ("undo " + juce::String ((int) p.undoHistory.stacks.undo.size()) + " redo "
                    + juce::String ((int) p.undoHistory.stacks.redo.size()) + " other undo "
-                   + juce::String ((int) p.otherStacks.undo.size()));
+                   + juce::String ((int) p.getOtherStacks().undo.size()));
         return parts.joinIntoString (" | ");
     }
 };
@@ -101,10 +101,10 @@ TEST_F (HostStateTest, SaveAndRestoreKeepSlotValuesMappingAndOtherSlot)
     EXPECT_EQ (restored.getCurrentProgram(), 4);
     EXPECT_EQ (restored.userPresetName.get(), "Kept");
 
-    ASSERT_EQ (restored.midiLearn.mappings.size(), 1u);
-    EXPECT_EQ (restored.midiLearn.mappings[0].cc, 7);
-    EXPECT_EQ (restored.midiLearn.mappings[0].channel, 1);
-    EXPECT_EQ (restored.midiLearn.mappings[0].paramID, "mix");
+    ASSERT_EQ (restored.midiLearn.getMappings().size(), 1u);
+    EXPECT_EQ (restored.midiLearn.getMappings()[0].cc, 7);
+    EXPECT_EQ (restored.midiLearn.getMappings()[0].channel, 1);
+    EXPECT_EQ (restored.midiLearn.getMappings()[0].paramID, "mix");
 
     const auto other = restored.getOtherSlot();
     EXPECT_EQ (other.tag, "program:4");
@@ -115,7 +115,7 @@ TEST_F (HostStateTest, SaveAndRestoreKeepSlotValuesMappingAndOtherSlot)
     EXPECT_TRUE (restored.undoHistory.stacks.undo.empty());
     EXPECT_TRUE (restored.undoHistory.stacks.redo.empty());
     EXPECT_TRUE (restored.undoHistory.stacks.baseline.isEmpty());
-    EXPECT_TRUE (restored.otherStacks.undo.empty());
+    EXPECT_TRUE (restored.getOtherStacks().undo.empty());
 
     const auto second = save (restored);
     EXPECT_EQ (second, first);
@@ -362,8 +362,8 @@ TEST_F (HostStateTest, RestoredMappingsAreCheckedBeforeTheyDriveAnything)
 
     restore (processor, wrap (*xml));
 
-    ASSERT_EQ (processor.midiLearn.mappings.size(), 1u);
-    EXPECT_EQ (processor.midiLearn.mappings[0].cc, 11);
+    ASSERT_EQ (processor.midiLearn.getMappings().size(), 1u);
+    EXPECT_EQ (processor.midiLearn.getMappings()[0].cc, 11);
 
     const auto saved = xmlOf (save (processor));
     const auto* stored = saved->getChildByName ("MIDI_MAPPINGS");

@@ -68,7 +68,7 @@ protected:
     juce::String mappingsText() const
     {
         juce::StringArray parts;
-        for (const auto& m : manager.mappings)
+        for (const auto& m : manager.getMappings())
             parts.add (juce::String (m.cc) + "/" + juce::String (m.channel) + ":" + m.paramID);
         return parts.joinIntoString (" ");
     }
@@ -77,13 +77,13 @@ protected:
     void expectTableMatchesMappings()
     {
         int entries = 0;
-        for (auto& row : manager.table)
-            for (auto& e : row)
-                entries += e.load() != nullptr ? 1 : 0;
-        EXPECT_EQ (entries, (int) manager.mappings.size());
+        for (int channel = 1; channel <= MidiLearnManager::numChannels; ++channel)
+            for (int number = 0; number < MidiLearnManager::numControllers; ++number)
+                entries += manager.parameterFor (channel, number) != nullptr ? 1 : 0;
+        EXPECT_EQ (entries, (int) manager.getMappings().size());
 
-        for (const auto& m : manager.mappings)
-            EXPECT_EQ (manager.table[(size_t) m.channel - 1][(size_t) m.cc].load(), host.state.getParameter (m.paramID));
+        for (const auto& m : manager.getMappings())
+            EXPECT_EQ (manager.parameterFor (m.channel, m.cc), host.state.getParameter (m.paramID));
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -108,8 +108,8 @@ TEST_F (MidiLearnTest, LearnsAControllerAndDrivesTheParameter)
     EXPECT_EQ (manager.state, State::Learning);
     manager.timerCallback();
     EXPECT_EQ (manager.state, State::Captured);
-    EXPECT_EQ (manager.learnedCC, 7);
-    EXPECT_EQ (manager.learnedChannel, 1);
+    EXPECT_EQ (manager.getLearnedCC(), 7);
+    EXPECT_EQ (manager.getLearnedChannel(), 1);
     EXPECT_NEAR (host.plain ("mix"), 0.3f, 1e-6);  // nothing driven while learning
 
     manager.completeLearn ("mix");
@@ -167,8 +167,8 @@ TEST_F (MidiLearnTest, ItsTimerTakesOverWhatTheAudioThreadRead)
 
     EXPECT_EQ (mixAfterFirstTicks, 0.0f);
     EXPECT_EQ (manager.state, State::Captured);
-    EXPECT_EQ (manager.learnedCC, 20);
-    EXPECT_EQ (manager.learnedChannel, 3);
+    EXPECT_EQ (manager.getLearnedCC(), 20);
+    EXPECT_EQ (manager.getLearnedChannel(), 3);
 }
 
 TEST_F (MidiLearnTest, WhileLearningMappedControllersDoNotMove)
@@ -223,14 +223,19 @@ TEST_F (MidiLearnTest, OneControllerPerParameterAndOneParameterPerController)
 
 TEST_F (MidiLearnTest, OperationsThatMustNotChangeAnything)
 {
-    // completeLearn outside Captured, or without an ID, does nothing.
+    // completeLearn outside Captured, or without an ID, does nothing. A controller
+    // is caught first, so only the state stands in the way.
+    manager.startLearn();
+    send ({ cc (1, 5, 1) });
+    manager.timerCallback();
+    ASSERT_EQ (manager.getLearnedCC(), 5);
+    ASSERT_EQ (manager.getLearnedChannel(), 1);
+
     for (auto s : { State::Idle, State::Learning, State::Done })
     {
         manager.setState (s);
-        manager.learnedCC = 5;
-        manager.learnedChannel = 1;
         manager.completeLearn ("mix");
-        EXPECT_TRUE (manager.mappings.empty());
+        EXPECT_TRUE (manager.getMappings().empty());
         EXPECT_EQ (manager.state, s);
     }
 
@@ -239,7 +244,7 @@ TEST_F (MidiLearnTest, OperationsThatMustNotChangeAnything)
     manager.timerCallback();
     manager.completeLearn ("");
     EXPECT_EQ (manager.state, State::Captured);
-    EXPECT_TRUE (manager.mappings.empty());
+    EXPECT_TRUE (manager.getMappings().empty());
 
     // Nothing is written into the state before the mappings first change, and
     // forgetting a parameter that has no mapping writes nothing either.
@@ -255,7 +260,7 @@ TEST_F (MidiLearnTest, OperationsThatMustNotChangeAnything)
     const auto stored = host.state.state.getChildWithName ("MIDI_MAPPINGS");
     ASSERT_TRUE (stored.isValid());
     EXPECT_EQ (stored.getNumChildren(), 0);
-    EXPECT_EQ (manager.table[0][5].load(), nullptr);
+    EXPECT_EQ (manager.parameterFor (1, 5), nullptr);
 }
 
 TEST_F (MidiLearnTest, MappingsSurviveTheStateRoundTrip)
@@ -268,9 +273,9 @@ TEST_F (MidiLearnTest, MappingsSurviveTheStateRoundTrip)
     MidiLearnManager other (restored.state);
     other.restoreFromState();
 
-    ASSERT_EQ (other.mappings.size(), 2u);
-    EXPECT_EQ (other.mappings[0].cc, 7);
-    EXPECT_EQ (other.mappings[1].paramID, "tune");
+    ASSERT_EQ (other.getMappings().size(), 2u);
+    EXPECT_EQ (other.getMappings()[0].cc, 7);
+    EXPECT_EQ (other.getMappings()[1].paramID, "tune");
     EXPECT_EQ (other.state, State::Idle);
 
     juce::MidiBuffer buffer;
@@ -335,7 +340,7 @@ TEST_F (MidiLearnTest, RestoredMappingsAreChecked)
         // What the next host save writes is the checked list, and the table holds
         // exactly the mappings that remain.
         const auto stored = host.state.state.getChildWithName ("MIDI_MAPPINGS");
-        EXPECT_EQ (stored.getNumChildren(), (int) manager.mappings.size());
+        EXPECT_EQ (stored.getNumChildren(), (int) manager.getMappings().size());
         expectTableMatchesMappings();
     }
 }

@@ -619,3 +619,72 @@ TEST_F (PluginHostTest, TweaksAfterAProgramSurviveTheReload)
 }
 
 }  // namespace
+
+namespace
+{
+
+// Plays the input through an activated plug-in in blocks of `block`; the output.
+juce::AudioBuffer<float> playThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, int block)
+{
+    juce::AudioBuffer<float> output (input);
+    for (int start = 0; start + block <= output.getNumSamples(); start += block)
+    {
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, block);
+        juce::MidiBuffer midi;
+        plugin.processBlock (view, midi);
+    }
+    return output;
+}
+
+// What a host does while it loads a session (activate, a few silent blocks,
+// deactivate, activate again with its real block size), or when it changes the
+// block size after playing, must leave no trace in the sound: the same drums
+// then give the bits of a freshly loaded instance.
+TEST_F (PluginHostTest, ReactivatedInstanceSoundsLikeAFreshOne)
+{
+    const double rate = 48000.0;
+    const int block = 1024;
+    const auto drums = drumPattern (3 * (int) rate, rate);
+    juce::AudioBuffer<float> silence (2, 40 * 256);
+    silence.clear();
+    // Stopped in the middle of a hit, 0.3 s in.
+    juce::AudioBuffer<float> cut (2, 55 * 256);
+    for (int ch = 0; ch < 2; ++ch)
+        cut.copyFrom (ch, 0, drums, ch, 0, cut.getNumSamples());
+
+    auto fresh = load (rate, block);
+    ASSERT_NE (fresh, nullptr);
+    fresh->prepareToPlay (rate, block);
+    const auto expected = playThrough (*fresh, drums, block);
+    fresh->releaseResources();
+
+    struct Case
+    {
+        const char* before;
+        const juce::AudioBuffer<float>* played;
+    };
+    for (const auto& c : { Case { "silent blocks", &silence }, Case { "drums stopped in a hit", &cut } })
+    {
+        SCOPED_TRACE (c.before);
+        auto instance = load (rate, block);
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (rate, 256);
+        playThrough (*instance, *c.played, 256);
+        instance->releaseResources();
+        instance->prepareToPlay (rate, block);
+        const auto actual = playThrough (*instance, drums, block);
+        instance->releaseResources();
+
+        int differing = 0, changed = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < drums.getNumSamples(); ++i)
+            {
+                differing += actual.getSample (ch, i) != expected.getSample (ch, i) ? 1 : 0;
+                changed += expected.getSample (ch, i) != drums.getSample (ch, i) ? 1 : 0;
+            }
+        EXPECT_GT (changed, 0) << "the plug-in left the drums untouched";
+        EXPECT_EQ (differing, 0);
+    }
+}
+
+}  // namespace

@@ -347,8 +347,8 @@ TEST_F (ProcessorTest, BlocksHandControllerMessagesToMidiLearn)
     processor.midiLearn.timerCallback();
 
     EXPECT_EQ (processor.midiLearn.state, MidiLearnManager::Captured);
-    EXPECT_EQ (processor.midiLearn.learnedCC, 21);
-    EXPECT_EQ (processor.midiLearn.learnedChannel, 3);
+    EXPECT_EQ (processor.midiLearn.getLearnedCC(), 21);
+    EXPECT_EQ (processor.midiLearn.getLearnedChannel(), 3);
     processor.midiLearn.cancel();
     processor.releaseResources();
 }

@@ -37,6 +37,17 @@ protected:
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
     }
 
+    // A controller learned for a parameter as the user learns one.
+    static void learn (KOLTProcessor& p, int channel, int number, const char* id)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, 1), 0);
+        p.midiLearn.startLearn();
+        p.midiLearn.processMidi (midi);
+        p.midiLearn.timerCallback();
+        p.midiLearn.completeLearn (id);
+    }
+
     static float plain (KOLTProcessor& p, const char* id)
     {
         return p.parameterState.getRawParameterValue (id)->load();
@@ -98,8 +109,8 @@ TEST_F (UserPresetTest, SaveThenLoadCarriesEverySettingAndTheName)
         setPlain (source, id.toRawUTF8(), value);
 
     // Mappings belong to the project, not to the preset.
-    source.midiLearn.mappings.push_back ({ 7, 1, "thump" });
-    source.midiLearn.saveToState();
+    learn (source, 1, 7, "thump");
+    ASSERT_EQ (source.midiLearn.getMappings().size(), 1u);
 
     const auto folder = KOLTPresetFile::defaultFolder();
     ASSERT_FALSE (folder.exists());

@@ -51,6 +51,17 @@ void setPlain (KOLTProcessor& processor, const char* id, float plain)
     auto* param = processor.parameterState.getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
+
+// A controller learned for a parameter as the user learns one.
+void learn (KOLTProcessor& processor, int channel, int number, const char* id)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, 1), 0);
+    processor.midiLearn.startLearn();
+    processor.midiLearn.processMidi (midi);
+    processor.midiLearn.timerCallback();
+    processor.midiLearn.completeLearn (id);
+}
 }  // namespace
 
 int main (int argc, char** argv)
@@ -77,8 +88,7 @@ int main (int argc, char** argv)
     setPlain (changed, "layers", 1.0f);
     setPlain (changed, "input", -7.5f);
     setPlain (changed, "bypass", 1.0f);
-    changed.midiLearn.mappings.push_back ({ 21, 3, "snap" });
-    changed.midiLearn.saveToState();
+    learn (changed, 3, 21, "snap");
     writeStateSeeds (folder, "changed", changed);
 
     // Slot B in use, so the state also carries slot A's values.

@@ -1,8 +1,9 @@
-// The host state: the parameter tree with the program, the MIDI mappings and the
-// compare state, as XML in the framework's binary wrapper.
+// KOLTProcessor, host state: the parameter tree with the program, the MIDI
+// mappings and the compare state, as XML in the framework's binary wrapper.
 
 #include "core/PluginProcessor.h"
 #include "core/PresetFile.h"
+#include "core/Presets.h"
 #include "core/XmlGuard.h"
 
 #include <cmath>
@@ -19,8 +20,6 @@ const juce::Identifier idProperty ("id");
 const juce::Identifier vProperty ("v");
 const juce::Identifier paramTag ("PARAM");
 const juce::Identifier valueProperty ("value");
-
-bool isFactoryProgram (int index, int count) { return (unsigned) index < (unsigned) count; }
 
 // A stored number as a project file holds it: a numeric property, or text that is a
 // decimal number and nothing else (read as preset files read theirs). NaN,
@@ -136,7 +135,7 @@ void KOLTProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     parameterState.replaceState (tree);
-    currentProgram = isFactoryProgram (program, getNumPrograms()) ? program : 0;
+    currentProgram = KOLTPresets::isFactoryProgram (program) ? program : 0;
 
     for (auto* parameter : getParameters())
     {
@@ -165,7 +164,7 @@ juce::ValueTree KOLTProcessor::writeCompare() const
 {
     const juce::ScopedLock hold (compareLock);
 
-    const auto slot = switchInProgress.active ? switchInProgress.slot : activeSlot;
+    const auto slot = switchInProgress.active ? switchInProgress.slot : slotInUse;
     const auto& other = switchInProgress.active ? switchInProgress.other : otherSnapshot;
 
     juce::ValueTree compare (compareTag);
@@ -223,5 +222,5 @@ void KOLTProcessor::readCompare (const juce::ValueTree& compare)
 
     const juce::ScopedLock hold (compareLock);
     otherSnapshot = std::move (snapshot);
-    activeSlot = compare.getProperty (activeProperty).toString() == "B" ? Slot::B : Slot::A;
+    slotInUse = compare.getProperty (activeProperty).toString() == "B" ? Slot::B : Slot::A;
 }
