@@ -9,7 +9,7 @@ packages=(
   libebur128-dev libsodium-dev libcurl4-openssl-dev
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-apps imagemagick
+  xvfb x11-apps imagemagick libxtst-dev
   hydrogen-drumkits
   calf-plugins lsp-plugins-lv2 liblilv-dev
   clang libclang-rt-14-dev clang-format

@@ -13,5 +13,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCORVELLE_BUILD_TESTS=ON -DCORVELLE_BUILD_PLUGIN=ON -DCORVELLE_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 900
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 900)
+
+./scripts/validate-plugin.sh "$build"

@@ -1,0 +1,41 @@
+#pragma once
+
+// A second connection to the X server: it moves the pointer, presses buttons
+// and keys, resizes windows and reads pixels, as a user and a window manager
+// would, so every event reaches the window through the server. The X headers
+// stay in the source: their macros clash with the test framework's names.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <initializer_list>
+
+namespace testkit
+{
+class XDriver
+{
+public:
+    // Threads and an error handler for X, which the framework sets up only
+    // inside an application object; call first thing in main.
+    static void prepareProcess();
+
+    XDriver();
+    ~XDriver();
+
+    // Whether a display with the test extension is there.
+    bool ok() const;
+
+    void moveTo (juce::Point<int> screen);
+    void button (unsigned int which, bool down);
+    // Keys by X key symbol name ("Escape", "z", "Control_L").
+    void key (const char* name, std::initializer_list<const char*> modifiers = {});
+    void resize (unsigned long window, int width, int height);
+    // The window's pixels as the screen shows them, child windows included.
+    juce::Image grab (unsigned long window);
+    void sync();
+
+private:
+    void* display = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (XDriver)
+};
+}  // namespace testkit
