@@ -838,6 +838,7 @@ TEST_F (EditorTest, ClosingWithAMenuAndAnAlertOpenClosesThemFirst)
     ASSERT_EQ (alerts, 1);
 
     close();
+    testkit::pump (100);  // a dismissed menu deletes itself once its modal state has ended
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the settings menu went with the window";
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)), nullptr) << "the about box went with the window";
