@@ -664,6 +664,15 @@ TEST_F (EditorTest, TheTimerRunsWhileShownAtARateForTheWindowSize)
         EXPECT_EQ (e.getTimerInterval(), c.interval) << c.windowScale;
     }
 
+    // A host that draws the window twice as large: a 1.0 window ticks at 15 Hz,
+    // a 0.75 one at 30.
+    e.setTransform (juce::AffineTransform::scale (2.0f));
+    e.setScale (1.0f);
+    EXPECT_EQ (e.getTimerInterval(), 66);
+    e.setScale (0.75f);
+    EXPECT_EQ (e.getTimerInterval(), 33);
+    e.setTransform ({});
+
     e.setVisible (false);
     EXPECT_FALSE (e.isTimerRunning()) << "hidden";
     e.setVisible (true);

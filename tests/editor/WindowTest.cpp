@@ -242,7 +242,16 @@ TEST_F (WindowTest, AKnobDragsAndKeysClickWithRealInput)
 
     const float thump = parameter ("Thump");
     drag ({ 168.0f, 318.0f }, { 0, -90 });
-    EXPECT_GT (parameter ("Thump"), thump + 0.1f) << "dragging THUMP up turns it up";
+    const float turned = parameter ("Thump");
+    EXPECT_GT (turned, thump + 0.1f) << "dragging THUMP up turns it up";
+
+    // The keyboard reaches the window's shortcuts.
+    x.key ("z", { "Control_L" });
+    pump (300);
+    EXPECT_FLOAT_EQ (parameter ("Thump"), thump) << "Ctrl+Z undid the drag";
+    x.key ("y", { "Control_L" });
+    pump (300);
+    EXPECT_FLOAT_EQ (parameter ("Thump"), turned) << "Ctrl+Y redid it";
 
     const float solo = parameter ("Layer Solo");
     click ({ 792.0f, 488.0f });
