@@ -325,6 +325,40 @@ TEST_F (EditorTest, TheHeaderTitleAndWordmark)
     EXPECT_TRUE (render (e).isValid());
 }
 
+TEST_F (EditorTest, EmbeddedFilesAreFoundByTheirNames)
+{
+    const struct
+    {
+        const char* name;
+        int index;  // in the embedded table; -1: none
+    } cases[] = {
+        { "pulse@1x.jpg", 0 },
+        { "scene@2x.jpg", 3 },
+        { "glimras@2x.jpg", 7 },
+        { "DMSans-Regular.ttf", 8 },
+        { "DMSans-Bold.ttf", 9 },
+        { "brennmark-wordmark-white.png", 10 },
+        { "scene1x_jpg", -1 },
+        { "", -1 },
+        { "THIRD-PARTY-NOTICES.txt", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        int size = 7;
+        const auto* data = GlimraEditor::resource (c.name, size);
+        if (c.index < 0)
+        {
+            EXPECT_EQ (data, nullptr) << c.name;
+            EXPECT_EQ (size, 0) << c.name;
+            continue;
+        }
+        int expectedSize = 0;
+        EXPECT_EQ (data, BinaryData::getNamedResource (BinaryData::namedResourceList[c.index], expectedSize)) << c.name;
+        EXPECT_EQ (size, expectedSize) << c.name;
+        EXPECT_STREQ (BinaryData::originalFilenames[c.index], c.name);
+    }
+}
+
 TEST_F (EditorTest, LookupsByParameterAndKeyName)
 {
     auto& e = open();
