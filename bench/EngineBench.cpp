@@ -1,81 +1,186 @@
-// Cost of the engine on a real drum loop: nanoseconds per stereo frame over
-// many host blocks, and the slowest single block. Default settings, stereo.
+// The engine's cost against the plug-in chain a user would otherwise build for
+// the same job (a transient designer, a bass enhancer and a trigger, hosted as
+// LV2), in one process on the same real drum loop at 48 kHz. Prints nanoseconds
+// per stereo frame for host blocks of 32, 512 and 2048 samples and the ratio
+// engine / chain; absolute times vary between machines, the ratio is the figure.
+//
+// Each round plays the whole loop through the engine, then through the chain;
+// the figures are the medians over the rounds, so a burst of load elsewhere on
+// the machine touches one round of both rather than one side.
 
+#include "Lv2Chain.h"
 #include "engine/EngineTestSupport.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <chrono>
-#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
-const corvelletest::Stereo& loopAt (double rate)
+using Clock = std::chrono::steady_clock;
+
+constexpr double rate = 48000.0;
+constexpr double loopSeconds = 8.0;
+
+const char* const peerUris[] = {
+    "http://calf.sourceforge.net/plugins/TransientDesigner",
+    "http://calf.sourceforge.net/plugins/BassEnhancer",
+    "http://lsp-plug.in/plugins/lv2/trigger_stereo",
+};
+constexpr int peerCount = 3;
+
+double median (std::vector<double> v)
 {
-    static std::map<double, corvelletest::Stereo> loops;
-    auto& loop = loops[rate];
-    if (loop.size() == 0)
-        loop = corvelletest::drumLoop (rate, 8.0, -6.0f);
-    return loop;
+    std::sort (v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
 }
 
-void engineBlocks (benchmark::State& state, double rate)
+double nsSince (Clock::time_point start)
 {
-    const int block = static_cast<int> (state.range (0));
-    const auto& loop = loopAt (rate);
-    if (loop.size() == 0)
-    {
-        state.SkipWithError ("drum recordings missing under " CORVELLE_DRUMKITS_DIR);
-        return;
-    }
+    return std::chrono::duration<double, std::nano> (Clock::now() - start).count();
+}
 
-    // As the processor runs it: denormals off, prepared for the host's block.
+struct Figures
+{
+    double engine = 0.0, chain = 0.0, peers[peerCount] = {};
+    double worstBlockUs = 0.0;
+};
+
+bool measure (int block, int rounds, const corvelletest::Stereo& loop, corvellebench::Lv2World& world, Figures& out)
+{
+    // As a host runs them: denormals off, prepared for the block size.
     const juce::ScopedNoDenormals noDenormals;
+
     CorvelleEngine engine;
     engine.prepare (rate, block, 2);
     const CorvelleSettings settings;
     juce::AudioBuffer<float> buffer (2, block);
 
-    size_t pos = 0;
-    double totalNs = 0.0, worstNs = 0.0;
-    std::int64_t frames = 0, blocks = 0, worstAt = 0;
-    for (auto _ : state)
+    std::unique_ptr<corvellebench::Lv2Plugin> peers[peerCount];
+    std::vector<float> srcL (static_cast<size_t> (block)), srcR (static_cast<size_t> (block));
+    for (int p = 0; p < peerCount; ++p)
     {
-        for (int i = 0; i < block; ++i)
+        std::string error;
+        peers[p] = world.load (peerUris[p], rate, block, error);
+        if (peers[p] == nullptr)
         {
-            const size_t at = (pos + static_cast<size_t> (i)) % loop.size();
-            buffer.setSample (0, i, loop.left[at]);
-            buffer.setSample (1, i, loop.right[at]);
+            std::fprintf (stderr, "engine_bench: %s (scripts/setup.sh installs the peers)\n", error.c_str());
+            return false;
         }
-        pos = (pos + static_cast<size_t> (block)) % loop.size();
-
-        const auto start = std::chrono::steady_clock::now();
-        engine.process (buffer, settings);
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0)[block - 1]);
-
-        const double ns = std::chrono::duration<double, std::nano> (end - start).count();
-        state.SetIterationTime (ns * 1.0e-9);
-        totalNs += ns;
-        if (ns > worstNs)
-        {
-            worstNs = ns;
-            worstAt = blocks;
-        }
-        ++blocks;
-        frames += block;
+        const float* inL = p == 0 ? srcL.data() : peers[p - 1]->outLeft();
+        const float* inR = p == 0 ? srcR.data() : peers[p - 1]->outRight();
+        peers[p]->connectAudio (inL, inR, peers[p]->outLeft(), peers[p]->outRight());
     }
 
-    state.SetItemsProcessed (frames);
-    state.counters["ns_per_frame"] = totalNs / static_cast<double> (std::max<std::int64_t> (frames, 1));
-    state.counters["worst_block_us"] = worstNs * 1.0e-3;
-    state.counters["worst_ns_per_frame"] = worstNs / block;
-    state.counters["worst_at"] = static_cast<double> (worstAt);
-    state.counters["budget_us"] = 1.0e6 * block / rate;  // real time for one block
+    const size_t frames = loop.size() - loop.size() % static_cast<size_t> (block);
+    std::vector<double> engineNs, chainNs, peerNs[peerCount];
+    double worst = 0.0;
+
+    // Round 0 warms caches and lets the engine's followers settle; it is not counted.
+    for (int round = 0; round <= rounds; ++round)
+    {
+        double engineTotal = 0.0, peerTotal[peerCount] = {};
+        for (size_t pos = 0; pos < frames; pos += static_cast<size_t> (block))
+        {
+            std::copy_n (loop.left.data() + pos, block, buffer.getWritePointer (0));
+            std::copy_n (loop.right.data() + pos, block, buffer.getWritePointer (1));
+            const auto start = Clock::now();
+            engine.process (buffer, settings);
+            const double ns = nsSince (start);
+            engineTotal += ns;
+            if (round > 0)
+                worst = std::max (worst, ns);
+        }
+
+        for (size_t pos = 0; pos < frames; pos += static_cast<size_t> (block))
+        {
+            std::copy_n (loop.left.data() + pos, block, srcL.data());
+            std::copy_n (loop.right.data() + pos, block, srcR.data());
+            for (int p = 0; p < peerCount; ++p)
+            {
+                const auto start = Clock::now();
+                peers[p]->run (block);
+                peerTotal[p] += nsSince (start);
+            }
+        }
+
+        if (round == 0)
+            continue;
+        const auto perFrame = static_cast<double> (frames);
+        engineNs.push_back (engineTotal / perFrame);
+        double chain = 0.0;
+        for (int p = 0; p < peerCount; ++p)
+        {
+            peerNs[p].push_back (peerTotal[p] / perFrame);
+            chain += peerTotal[p];
+        }
+        chainNs.push_back (chain / perFrame);
+    }
+
+    out.engine = median (engineNs);
+    out.chain = median (chainNs);
+    for (int p = 0; p < peerCount; ++p)
+        out.peers[p] = median (peerNs[p]);
+    out.worstBlockUs = worst * 1.0e-3;
+
+    if (block == 512)
+    {
+        std::printf ("peers:");
+        for (int p = 0; p < peerCount; ++p)
+            std::printf ("%s %s", p == 0 ? "" : ",", peers[p]->name().c_str());
+        std::printf ("\n");
+    }
+    return true;
 }
 }  // namespace
 
-BENCHMARK_CAPTURE (engineBlocks, rate48k, 48000.0)->Arg (32)->Arg (512)->Arg (2048)->UseManualTime()->MinTime (2.0);
-BENCHMARK_CAPTURE (engineBlocks, rate96k, 96000.0)->Arg (512)->UseManualTime()->MinTime (2.0);
+int main (int argc, char** argv)
+{
+    int rounds = 7;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max (1, std::atoi (argv[++i]));
+        else
+        {
+            std::fprintf (stderr, "usage: engine_bench [--rounds N]\n");
+            return 2;
+        }
+    }
 
-BENCHMARK_MAIN();
+    const auto loop = corvelletest::drumLoop (rate, loopSeconds, -6.0f);
+    if (loop.size() == 0)
+    {
+        std::fprintf (stderr, "engine_bench: drum recordings missing under %s\n", CORVELLE_DRUMKITS_DIR);
+        return 1;
+    }
+
+    corvellebench::Lv2World world;
+    std::printf ("drum loop %.0f s at %.0f Hz, default settings, %d rounds, medians in ns per stereo frame\n",
+                 loopSeconds,
+                 rate,
+                 rounds);
+    std::printf ("%6s %9s %9s %9s %9s %9s %13s %16s\n", "block", "engine", "transient", "bass", "trigger", "chain", "engine/chain", "worst block us");
+
+    for (const int block : { 32, 512, 2048 })
+    {
+        Figures f;
+        if (! measure (block, rounds, loop, world, f))
+            return 1;
+        std::printf ("%6d %9.1f %9.1f %9.1f %9.1f %9.1f %13.2f %9.1f (%.0f)\n",
+                     block,
+                     f.engine,
+                     f.peers[0],
+                     f.peers[1],
+                     f.peers[2],
+                     f.chain,
+                     f.engine / f.chain,
+                     f.worstBlockUs,
+                     1.0e6 * block / rate);
+        std::fflush (stdout);
+    }
+    return 0;
+}

@@ -68,6 +68,9 @@ public:
     bool isMidiEffect() const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
+    // The window the plug-in shows; the plug-in installs it, so the core builds
+    // without the interface. Without one the framework's generic editor shows.
+    static juce::AudioProcessorEditor* (*editorFactory) (KOLTProcessor&);
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;
@@ -88,11 +91,6 @@ public:
     juce::String presetTag() const;
     void applyPresetTag (const juce::String& tag);
 
-    // Tells the host that the current program changed. Every program change the
-    // plug-in makes itself calls this, so the host's program display (in VST3 a
-    // parameter of its own) never goes stale.
-    void notifyHostOfProgramChange();
-
     // The parameter state as a user preset document: the values and the program,
     // without the MIDI mappings (they belong to the project).
     std::unique_ptr<juce::XmlElement> userPresetXml();
@@ -104,6 +102,8 @@ public:
     void selectCompareSlot (Slot slot);
     void copyAToB();
     kolt::Snapshot getOtherSlot() const;
+    // The undo and redo lists of the slot not in use; message thread.
+    const kolt::UndoHistory::Stacks& getOtherStacks() const noexcept { return otherStacks; }
 
     // The compare part of the host state.
     juce::ValueTree writeCompare() const;
@@ -112,16 +112,31 @@ public:
     PresetName userPresetName;
     juce::AudioProcessorValueTreeState parameterState;
     CorvelleEngine engine;
+
+private:
     std::atomic<int> currentProgram { 0 };
+
+public:
     kolt::UndoHistory undoHistory;
     MidiLearnManager midiLearn;
 
-    Slot activeSlot = Slot::A;
-    kolt::Snapshot otherSnapshot;
-    kolt::UndoHistory::Stacks otherStacks;
-    juce::CriticalSection compareLock;
+    // The slot whose settings the parameters hold, for the editor to read; it
+    // changes only through the compare operations and the host state.
+    const Slot& activeSlot = slotInUse;
 
 private:
+    // Tells the host that the current program changed. Every program change the
+    // plug-in makes itself calls this, so the host's program display (in VST3 a
+    // parameter of its own) never goes stale.
+    void notifyHostOfProgramChange();
+
+    Slot slotInUse = Slot::A;
+    kolt::Snapshot otherSnapshot;
+    kolt::UndoHistory::Stacks otherStacks;
+    // Guards slotInUse writes and every access to otherSnapshot and switchInProgress,
+    // so a host saving its state from another thread sees a consistent pair.
+    juce::CriticalSection compareLock;
+
     std::array<std::atomic<float>*, KOLTParams::numParameters> rawValues {};
 
     // While a slot switch sets the parameters, a host saving its state from another

@@ -5,7 +5,7 @@
 
 void KOLTProcessor::selectCompareSlot (Slot slot)
 {
-    if (slot == activeSlot)
+    if (slot == slotInUse)
         return;
 
     const auto now = undoHistory.capture();
@@ -16,11 +16,11 @@ void KOLTProcessor::selectCompareSlot (Slot slot)
 
         // Until the parameters hold the new slot, a host saving its state sees the
         // pair as it stood before the switch.
-        switchInProgress = { true, activeSlot, now, otherSnapshot, currentProgram.load() };
+        switchInProgress = { true, slotInUse, now, otherSnapshot, currentProgram.load() };
 
         target = otherSnapshot.isEmpty() ? now : otherSnapshot;
         otherSnapshot = now;
-        activeSlot = slot;
+        slotInUse = slot;
     }
 
     struct EndOfSwitch
@@ -43,7 +43,7 @@ void KOLTProcessor::copyAToB()
 {
     const auto now = undoHistory.capture();
 
-    if (activeSlot == Slot::B)
+    if (slotInUse == Slot::B)
     {
         kolt::Snapshot a;
         {

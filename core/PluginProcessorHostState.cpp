@@ -164,7 +164,7 @@ juce::ValueTree KOLTProcessor::writeCompare() const
 {
     const juce::ScopedLock hold (compareLock);
 
-    const auto slot = switchInProgress.active ? switchInProgress.slot : activeSlot;
+    const auto slot = switchInProgress.active ? switchInProgress.slot : slotInUse;
     const auto& other = switchInProgress.active ? switchInProgress.other : otherSnapshot;
 
     juce::ValueTree compare (compareTag);
@@ -222,5 +222,5 @@ void KOLTProcessor::readCompare (const juce::ValueTree& compare)
 
     const juce::ScopedLock hold (compareLock);
     otherSnapshot = std::move (snapshot);
-    activeSlot = compare.getProperty (activeProperty).toString() == "B" ? Slot::B : Slot::A;
+    slotInUse = compare.getProperty (activeProperty).toString() == "B" ? Slot::B : Slot::A;
 }

@@ -1,6 +1,9 @@
 #include "engine/CorvelleEngine.h"
 
 #include "engine/layerfx/LayerFx.h"
+#include "engine/layerfx/Point.h"
+#include "engine/layerfx/VuvaZoroz.h"
+#include "engine/layerfx/ZivizOrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,10 @@
 namespace
 {
 using brennmark::layerfx::Effect;
+using Sub = brennmark::layerfx::fx_ZivizOrid::ZivizOrid;
+using Noise = brennmark::layerfx::fx_VuvaZoroz::VuvaZoroz;
+using Shaper = brennmark::layerfx::fx_Point::Point;
+namespace voicing = kolt::voicing;
 
 constexpr float clampLevel = 0.8912509f;  // -1 dBFS
 
@@ -59,12 +66,6 @@ struct GainOfDb
     }
 };
 
-float pitchAt (float drop, float finish, double rate) noexcept
-{
-    float hz = 0.0f, peak = 0.0f;
-    kolt::voicing::orbitLookup (drop, finish, rate, hz, peak);
-    return hz;
-}
 }  // namespace
 
 CorvelleEngine::CorvelleEngine()
@@ -120,9 +121,9 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
     setUp (snareLowPass, LR::lowpass, std::min (0.4f * rate, tuning.snareBandHighHz), mono);
     setUp (highFilter, LR::highpass, std::min (0.4f * rate, tuning.highBandHz), mono);
     setUp (punchSplit, LR::lowpass, 100.0f, stereo);
-    setUp (subLowPass, LR::lowpass, 160.0f, mono);
+    setUp (subLowPass, LR::lowpass, voicing::subLowPassHz, mono);
 
-    subHighPass.coefficients = IIRCoefficients::makeHighPass (sampleRate, 25.0f);
+    subHighPass.coefficients = IIRCoefficients::makeHighPass (sampleRate, voicing::subHighPassHz);
     subHighPass.prepare (mono);
     const auto shelfCoefficients = IIRCoefficients::makeHighShelf (sampleRate, std::min (0.4f * rate, 10000.0f), 0.707f, 1.1220185f);
     for (auto& filter : shelf)
@@ -165,52 +166,27 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
     if (kickFx != nullptr)
     {
         kickFx->setSampleRate (kickRate);
-        kickFx->setParameter (1, 0.5f);  // Shape
-        kickFx->setParameter (2, 0.8f);  // Start
-        kickFx->setParameter (4, 0.3f);  // Thresh
-        kickFx->setParameter (5, 1.0f);  // Dry/Wet
+        kickFx->setParameter (Sub::shape, voicing::subShape);
+        kickFx->setParameter (Sub::start, voicing::subStart);
+        kickFx->setParameter (Sub::thresh, voicing::subThresh);
+        kickFx->setParameter (Sub::dryWet, voicing::subDryWet);
     }
     if (snareFx != nullptr)
     {
         snareFx->setSampleRate (sampleRate);
-        snareFx->setParameter (0, 0.0f);  // Freq
-        snareFx->setParameter (1, 0.0f);  // Dark
-        snareFx->setParameter (2, 1.0f);  // Output
-        snareFx->setParameter (3, 1.0f);  // Dry/Wet
+        snareFx->setParameter (Noise::freq, voicing::noiseFreq);
+        snareFx->setParameter (Noise::dark, voicing::noiseDark);
+        snareFx->setParameter (Noise::output, voicing::noiseOutput);
+        snareFx->setParameter (Noise::dryWet, voicing::noiseDryWet);
     }
     if (punchFx != nullptr)
     {
         punchFx->setSampleRate (sampleRate);
-        punchFx->setParameter (0, 0.5f);  // Input Tr
-        punchFx->setParameter (2, 0.3f);  // Reaction
+        punchFx->setParameter (Shaper::inputTrim, voicing::pointInputTrim);
+        punchFx->setParameter (Shaper::reaction, voicing::pointReaction);
     }
 
-    // Unit-RMS gain of each noise colour, measured on one second of the noise
-    // the engine will play (the reset below rebuilds the noise from its seed).
-    if (snareFx != nullptr)
-    {
-        const int n = static_cast<int> (sampleRate);
-        const int q = n / 4;
-        std::vector<float> zeros (static_cast<size_t> (n)), noiseL (static_cast<size_t> (n)),
-            noiseR (static_cast<size_t> (n));
-        float* inputs[2] = { zeros.data(), zeros.data() };
-        float* outputs[2] = { noiseL.data(), noiseR.data() };
-        snareFx->process (inputs, outputs, n);
-
-        for (size_t k = 0; k < noiseBands.size(); ++k)
-        {
-            noiseBands[k].reset();
-            double sum = 0.0;
-            for (int i = 0; i < n; ++i)
-            {
-                const double y = noiseBands[k].processSample (0, noiseL[static_cast<size_t> (i)]);
-                if (i >= q)
-                    sum += y * y;
-            }
-            const double rms = n > q ? std::sqrt (sum / (n - q)) : 0.0;
-            noiseNorm[k] = rms > 1.0e-9 ? static_cast<float> (1.0 / rms) : 0.0f;
-        }
-    }
+    measureNoiseBands();
 
     domainDb.reset (sampleRate, 0.1);
     matchDb.reset (sampleRate, 0.1);
@@ -222,6 +198,36 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
 
     prepared = true;
     reset();
+}
+
+// Unit-RMS gain of each noise colour, measured on one second of the noise the
+// engine will play (the reset that ends prepare rebuilds the noise from its seed).
+void CorvelleEngine::measureNoiseBands()
+{
+    if (snareFx == nullptr)
+        return;
+
+    const int n = static_cast<int> (sampleRate);
+    const int q = n / 4;
+    std::vector<float> zeros (static_cast<size_t> (n)), noiseL (static_cast<size_t> (n)),
+        noiseR (static_cast<size_t> (n));
+    float* inputs[2] = { zeros.data(), zeros.data() };
+    float* outputs[2] = { noiseL.data(), noiseR.data() };
+    snareFx->process (inputs, outputs, n);
+
+    for (size_t k = 0; k < noiseBands.size(); ++k)
+    {
+        noiseBands[k].reset();
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double y = noiseBands[k].processSample (0, noiseL[static_cast<size_t> (i)]);
+            if (i >= q)
+                sum += y * y;
+        }
+        const double rms = n > q ? std::sqrt (sum / (n - q)) : 0.0;
+        noiseNorm[k] = rms > 1.0e-9 ? static_cast<float> (1.0 / rms) : 0.0f;
+    }
 }
 
 void CorvelleEngine::reset()
@@ -256,7 +262,7 @@ void CorvelleEngine::reset()
     domainFalling = false;
     matchDb.setCurrentAndTargetValue (0.0f);
     kickGain.setCurrentAndTargetValue (0.0f);
-    snapFade.reset (sampleRate, 0.0005);
+    snapFade.reset (sampleRate, voicing::snapFadeSeconds);
     snapFade.setCurrentAndTargetValue (0.0f);
     snapEnvelope.setCurrentAndTargetValue (1.0f);
 
@@ -346,11 +352,10 @@ void CorvelleEngine::setTargets (const CorvelleSettings& s)
     settings.punch = std::clamp (s.punch, 0.0f, 1.0f);
     settings.tuneHz = std::clamp (s.tuneHz, 40.0f, 80.0f);
 
-    namespace v = kolt::voicing;
     const int t = s.type;
-    const float trim = v::trimDb (v::thumpTrimDb[t], settings.thump)
-                       + v::trimDb (v::snapTrimDb[t], settings.snap)
-                       + v::trimDb (v::punchTrimDb, settings.punch);
+    const float trim = voicing::trimDb (voicing::thumpTrimDb[t], settings.thump)
+                       + voicing::trimDb (voicing::snapTrimDb[t], settings.snap)
+                       + voicing::trimDb (voicing::punchTrimDb, settings.punch);
 
     const std::pair<LinearRamp*, float> targets[] = {
         { &mixRamp, std::clamp (s.mix, 0.0f, 1.0f) },
@@ -392,11 +397,12 @@ void CorvelleEngine::onGrid()
     if (punchFx != nullptr)
     {
         const float p = std::clamp (punchRamp.getCurrentValue(), 0.0f, 1.0f);
-        const float v = p <= 0.25f ? 2.48f * p : 0.62f + (p - 0.25f) * 0.37333333f;
-        const float drive = 0.5f + 0.5f * v;
+        const float v = p <= voicing::punchKnee ? voicing::punchKneeSlope * p
+                                                : voicing::punchKneeDrive + (p - voicing::punchKnee) * voicing::punchUpperSlope;
+        const float drive = voicing::pointNeutralDrive + voicing::pointNeutralDrive * v;
         if (drive != lastPointDrive)
         {
-            punchFx->setParameter (1, drive);  // Point
+            punchFx->setParameter (Shaper::point, drive);
             lastPointDrive = drive;
         }
     }
@@ -404,37 +410,14 @@ void CorvelleEngine::onGrid()
     if (kickFx != nullptr)
     {
         const float tune = settings.tuneHz;
-        const float drop = std::clamp (kolt::voicing::orbitDrop[settings.type] - 0.1f * (settings.thump - 0.35f),
-                                       0.3f,
-                                       0.95f);
+        const float drop = voicing::subDrop (settings.type, settings.thump);
         if (drop != lastDrop || tune != lastTuneHz)
         {
-            // Finish sets the sub's pitch; find the one whose measured pitch is TUNE.
-            float finish;
-            if (pitchAt (drop, 0.15f, kickRate) >= tune)
-            {
-                finish = 0.15f;
-            }
-            else if (pitchAt (drop, 1.0f, kickRate) <= tune)
-            {
-                finish = 1.0f;
-            }
-            else
-            {
-                float lo = 0.15f, hi = 1.0f;
-                for (int i = 0; i < 24; ++i)
-                {
-                    const float mid = (lo + hi) / 2.0f;
-                    if (pitchAt (drop, mid, kickRate) < tune)
-                        lo = mid;
-                    else
-                        hi = mid;
-                }
-                finish = (lo + hi) / 2.0f;
-            }
+            // Finish sets the sub's pitch; take the one whose measured pitch is TUNE.
+            const float finish = voicing::finishForTune (drop, tune, kickRate);
             lastTuneHz = tune;
-            kickFx->setParameter (0, drop);  // Drop
-            kickFx->setParameter (3, finish);  // Finish
+            kickFx->setParameter (Sub::drop, drop);
+            kickFx->setParameter (Sub::finish, finish);
             lastDrop = drop;
             lastFinish = finish;
         }
@@ -461,65 +444,76 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
     // Control: PUNCH's ramp is read at the next grid point.
     punchRamp.skip (n);
 
-    // Input: gain, loudness following, detector bands, dry delay.
-    {
-        GainOfDb inputGain, domainGainOf;
-        for (int k = 0; k < n; ++k)
-        {
-            const float gIn = inputGain (inputRamp.getNextValue());
-            const float xL = left[k];
-            const float xR = mono ? xL : right[k];
-            const float aL = xL * gIn, aR = xR * gIn;
+    runInputAndBands (left, right, n, mono);
 
-            if (inFollower.push (aL, aR))
-            {
-                if (inFollower.jumped)
-                    pendingMatchSample = samplePos + k + latencySamples;
-
-                if (inFollower.avgFrames > 0.0)
-                {
-                    // Aim the detector at -20 LUFS on average with its last 100 ms at most -17 LUFS.
-                    const double average = loudnessOf (inFollower.avgPower);
-                    const double recent = inFollower.shortPower > 0.0 ? loudnessOf (inFollower.shortPower) : -100.0;
-                    setDomainTarget (static_cast<float> (std::clamp (std::min (-20.0 - average, -17.0 - recent), -24.0, 24.0)));
-                }
-                else if (inFollower.state != nullptr && inFollower.totalFrames > 0)
-                {
-                    // Before an average exists, pull loud material down at once.
-                    const auto window = std::max<long> (1, static_cast<long> (inFollower.totalFrames * 1000.0 / sampleRate));
-                    double loudness = -std::numeric_limits<double>::infinity();
-                    const int status = window < 400
-                                           ? ebur128_loudness_window (inFollower.state, static_cast<unsigned long> (window), &loudness)
-                                           : ebur128_loudness_momentary (inFollower.state, &loudness);
-                    if (status == EBUR128_SUCCESS && std::isfinite (loudness) && loudness > -70.0)
-                        domainDb.setCurrentAndTargetValue (static_cast<float> (std::clamp (-20.0 - loudness, -24.0, 0.0)));
-                }
-            }
-
-            const float gD = domainGainOf (domainDb.getNextValue());
-            domainGain[k] = gD;
-
-            const float m = (aL + aR) * 0.5f * gD;
-            lowBand[k] = lowFilter.processSample (0, m);
-            const float t = snareHighPass.processSample (0, m);
-            midBand[k] = midLowPass.processSample (0, t);
-            snareBand[k] = snareLowPass.processSample (0, t);
-            highBand[k] = highFilter.processSample (0, m);
-
-            dryDelay.pushSample (0, xL);
-            dryDelay.pushSample (1, xR);
-            dryL[k] = dryDelay.popSample (0);
-            dryR[k] = dryDelay.popSample (1);
-            wetL[k] = dryL[k] * gIn;
-            wetR[k] = dryR[k] * gIn;
-        }
-    }
-
-    // Hits.
     kolt::HitDetector::Hits kicks, snares;
     detector.process (lowBand, midBand, snareBand, highBand, n, samplePos, (samplePos + n) % pieceSize == 0, kicks, snares);
 
-    // THUMP: the sub, run at the decimated rate and held in between.
+    runThump (kicks, n);
+    runSnap (snares, n);
+    runPunch (n);
+    runOutputAndLevelMatch (n);
+    runLimiterAndBypass (left, right, n, mono);
+}
+
+// Input gain, loudness following, the detector bands and the dry delay.
+void CorvelleEngine::runInputAndBands (const float* left, const float* right, int n, bool mono)
+{
+    GainOfDb inputGain, domainGainOf;
+    for (int k = 0; k < n; ++k)
+    {
+        const float gIn = inputGain (inputRamp.getNextValue());
+        const float xL = left[k];
+        const float xR = mono ? xL : right[k];
+        const float aL = xL * gIn, aR = xR * gIn;
+
+        if (inFollower.push (aL, aR))
+        {
+            if (inFollower.jumped)
+                pendingMatchSample = samplePos + k + latencySamples;
+
+            if (inFollower.avgFrames > 0.0)
+            {
+                const double average = loudnessOf (inFollower.avgPower);
+                const double recent = inFollower.shortPower > 0.0 ? loudnessOf (inFollower.shortPower) : -100.0;
+                const double target = std::min (voicing::detectorAverageLufs - average, voicing::detectorRecentLufs - recent);
+                setDomainTarget (static_cast<float> (std::clamp (target, -voicing::detectorGainLimitDb, voicing::detectorGainLimitDb)));
+            }
+            else if (inFollower.state != nullptr && inFollower.totalFrames > 0)
+            {
+                // Before an average exists, pull loud material down at once.
+                const auto window = std::max<long> (1, static_cast<long> (inFollower.totalFrames * 1000.0 / sampleRate));
+                double loudness = -std::numeric_limits<double>::infinity();
+                const int status = window < 400
+                                       ? ebur128_loudness_window (inFollower.state, static_cast<unsigned long> (window), &loudness)
+                                       : ebur128_loudness_momentary (inFollower.state, &loudness);
+                if (status == EBUR128_SUCCESS && std::isfinite (loudness) && loudness > voicing::detectorGateLufs)
+                    domainDb.setCurrentAndTargetValue (static_cast<float> (std::clamp (voicing::detectorAverageLufs - loudness, -voicing::detectorGainLimitDb, 0.0)));
+            }
+        }
+
+        const float gD = domainGainOf (domainDb.getNextValue());
+        domainGain[k] = gD;
+
+        const float m = (aL + aR) * 0.5f * gD;
+        lowBand[k] = lowFilter.processSample (0, m);
+        const float t = snareHighPass.processSample (0, m);
+        midBand[k] = midLowPass.processSample (0, t);
+        snareBand[k] = snareLowPass.processSample (0, t);
+        highBand[k] = highFilter.processSample (0, m);
+
+        dryDelay.pushSample (0, xL);
+        dryDelay.pushSample (1, xR);
+        dryL[k] = dryDelay.popSample (0);
+        dryR[k] = dryDelay.popSample (1);
+        wetL[k] = dryL[k] * gIn;
+        wetR[k] = dryR[k] * gIn;
+    }
+}
+
+// THUMP: the sub, run at the decimated rate and held in between.
+void CorvelleEngine::runThump (const kolt::HitDetector::Hits& kicks, int n)
+{
     const float thump = settings.thump;
     if (kickFx != nullptr && (thump > 0.0f || kickGain.isSmoothing() || kickGain.getCurrentValue() > 0.0f))
     {
@@ -536,15 +530,16 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
         {
             if (kickTriggerCarried && c > 0)
             {
-                kickIn[0] = 0.9f;
+                kickIn[0] = voicing::subTriggerLevel;
                 kickTriggerCarried = false;
             }
 
             float expectedHz = 0.0f, expectedPeak = 0.0f, typeGain = 0.0f;
             if (kicks.count > 0)
             {
-                kolt::voicing::orbitLookup (lastDrop, lastFinish, kickRate, expectedHz, expectedPeak);
-                typeGain = std::pow (thump / 0.35f, 0.6f) * kolt::voicing::thumpTypeGain[settings.type] * 0.5f;
+                voicing::orbitLookup (lastDrop, lastFinish, kickRate, expectedHz, expectedPeak);
+                typeGain = std::pow (thump / voicing::defaultThump, voicing::thumpAmountExponent)
+                           * voicing::thumpTypeGain[settings.type] * voicing::thumpGainScale;
             }
 
             for (int i = 0; i < kicks.count; ++i)
@@ -555,16 +550,16 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
                     int idx = 0;
                     for (int j = 0; j < c && positions[j] <= hit.offset; ++j)
                         idx = j;
-                    kickIn[idx] = 0.9f;
+                    kickIn[idx] = voicing::subTriggerLevel;
                 }
                 else
                 {
                     kickTriggerCarried = true;
                 }
 
-                const float strength = inFollower.avgFrames > 0.0 ? hit.relative * 0.455f : hit.level;
+                const float strength = inFollower.avgFrames > 0.0 ? hit.relative * voicing::thumpRelativeScale : hit.level;
                 float g = typeGain * strength / std::max (domainGain[hit.offset], 1.0e-6f);
-                g = g / std::max (expectedPeak, 0.05f);
+                g = g / std::max (expectedPeak, voicing::thumpPeakFloor);
                 targets[hit.offset] = g;
             }
         }
@@ -601,8 +596,11 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
         std::fill (thumpLayer, thumpLayer + n, 0.0f);
         kickGain.skip (n);
     }
+}
 
-    // SNAP: the noise, coloured by TYPE, shaped into a burst per snare hit.
+// SNAP: the noise, coloured by TYPE, shaped into a burst per snare hit.
+void CorvelleEngine::runSnap (const kolt::HitDetector::Hits& snares, int n)
+{
     const float snap = settings.snap;
     if (snareFx != nullptr && (snap > 0.0f || burstRunning))
     {
@@ -616,22 +614,22 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
             if (snap > 0.0f && nextHit < snares.count && snares.hit[nextHit].offset == k)
             {
                 const auto& hit = snares.hit[nextHit];
-                const float strength = inFollower.avgFrames > 0.0 ? hit.relative * 0.168f : hit.level * 0.25f;
-                const float g = snap * 1.6666666f * strength / std::max (domainGain[k], 1.0e-6f);
+                const float strength = inFollower.avgFrames > 0.0 ? hit.relative * voicing::snapRelativeScale : hit.level * voicing::snapLevelScale;
+                const float g = snap * voicing::snapAmountScale * strength / std::max (domainGain[k], 1.0e-6f);
                 const float previous = burstRunning
                                            ? snapBurstGain * snapFade.getCurrentValue() * snapEnvelope.getCurrentValue()
                                            : 0.0f;
                 snapBurstGain = g;
 
-                // The new burst starts at the old one's present level and reaches its own in 0.5 ms.
-                snapFade.reset (static_cast<int> (std::floor (0.0005 * sampleRate)));
+                // The new burst starts at the old one's present level and reaches its own quickly.
+                snapFade.reset (static_cast<int> (std::floor (voicing::snapFadeSeconds * sampleRate)));
                 snapFade.setCurrentAndTargetValue (g > 1.0e-9f ? std::min (previous / g, 1.0f) : 0.0f);
                 snapFade.setTargetValue (1.0f);
 
-                const int burstLength = static_cast<int> (std::floor (sampleRate * (snap * 80.0f + 40.0f) * 0.001));
+                const int burstLength = static_cast<int> (std::floor (sampleRate * (snap * voicing::snapBurstMsPerSnap + voicing::snapBurstMinMs) * 0.001));
                 snapEnvelope.reset (burstLength);
                 snapEnvelope.setCurrentAndTargetValue (1.0f);
-                snapEnvelope.setTargetValue (0.001f);
+                snapEnvelope.setTargetValue (voicing::snapBurstEndLevel);
 
                 burstRunning = true;
                 ++nextHit;
@@ -671,8 +669,11 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
         for (auto& weight : typeWeight)
             weight.skip (n);
     }
+}
 
-    // PUNCH works on the normalised input above 100 Hz.
+// PUNCH: Point works on the normalised input above 100 Hz.
+void CorvelleEngine::runPunch (int n)
+{
     for (int k = 0; k < n; ++k)
     {
         float low = 0.0f;
@@ -686,69 +687,73 @@ void CorvelleEngine::runPiece (float* left, float* right, int n)
         float* io[2] = { pointL, pointR };
         punchFx->process (io, io, n);
     }
+}
 
-    // Output chain: PUNCH lift, shelf, layer solo and layer sum, trim, level match, MIX, OUTPUT, DC block.
+// Output chain and level match: PUNCH lift, shelf, layer solo and layer sum, trim, level match, MIX, OUTPUT, DC block.
+void CorvelleEngine::runOutputAndLevelMatch (int n)
+{
+    const bool punchActive = lastPointDrive != voicing::pointNeutralDrive;
+    float peakWith = 0.0f, peakWithout = 0.0f;
+    GainOfDb trimGain, matchGain, outputGain;
+
+    for (int k = 0; k < n; ++k)
     {
-        const bool punchActive = lastPointDrive != 0.5f;
-        float peakWith = 0.0f, peakWithout = 0.0f;
-        GainOfDb trimGain, matchGain, outputGain;
-
-        for (int k = 0; k < n; ++k)
+        float pL = wetL[k], pR = wetR[k];
+        if (punchActive)
         {
-            float pL = wetL[k], pR = wetR[k];
-            if (punchActive)
-            {
-                pL = wetL[k] + (pointL[k] - pointInL[k]) / domainGain[k];
-                pR = wetR[k] + (pointR[k] - pointInR[k]) / domainGain[k];
-                peakWith = std::max ({ peakWith, std::abs (pL), std::abs (pR) });
-                peakWithout = std::max ({ peakWithout, std::abs (wetL[k]), std::abs (wetR[k]) });
-            }
-
-            const float sL = shelf[0].processSample (pL);
-            const float sR = shelf[1].processSample (pR);
-
-            const float d = dryRamp.getNextValue();
-            const float add = thumpLayer[k] + snapLayer[k];
-            const float trim = trimGain (trimRamp.getNextValue());
-            const float yL = (sL * d + add) * trim;
-            const float yR = (sR * d + add) * trim;
-
-            // While LAYER SOLO is on the output follower is not fed: it would
-            // measure the layers alone and leave the match too loud afterwards.
-            if (! settings.layerSolo && outFollower.push (yL, yR))
-            {
-                if (pendingMatchSample >= 0 && samplePos + k >= pendingMatchSample)
-                {
-                    // An input jump has reached the output: restart the measured side there.
-                    if (outFollower.lastPower > 1.0e-6)
-                    {
-                        outFollower.avgFrames = outFollower.lastChunk;
-                        outFollower.avgPower = outFollower.lastPower;
-                    }
-                    pendingMatchSample = -1;
-                }
-                if (inFollower.avgFrames > 0.0 && outFollower.avgFrames > 0.0)
-                {
-                    const double difference = loudnessOf (inFollower.avgPower) - loudnessOf (outFollower.avgPower);
-                    matchDb.setTargetValue (static_cast<float> (std::clamp (difference, -6.0, 6.0)));
-                }
-            }
-
-            const float gm = matchGain (matchDb.getNextValue());
-            const float mx = mixRamp.getNextValue();
-            const float go = outputGain (outputRamp.getNextValue());
-
-            const float mL = wetL[k] + (yL * gm - wetL[k]) * mx;
-            const float mR = wetR[k] + (yR * gm - wetR[k]) * mx;
-            wetL[k] = dcBlock.processSample (0, mL * go);
-            wetR[k] = dcBlock.processSample (1, mR * go);
+            pL = wetL[k] + (pointL[k] - pointInL[k]) / domainGain[k];
+            pR = wetR[k] + (pointR[k] - pointInR[k]) / domainGain[k];
+            peakWith = std::max ({ peakWith, std::abs (pL), std::abs (pR) });
+            peakWithout = std::max ({ peakWithout, std::abs (wetL[k]), std::abs (wetR[k]) });
         }
 
-        if (peakWithout > 0.001f && peakWith > peakWithout)
-            blockPunchDb = std::max (blockPunchDb, std::max (20.0f * std::log10 (peakWith / peakWithout), -100.0f));
+        const float sL = shelf[0].processSample (pL);
+        const float sR = shelf[1].processSample (pR);
+
+        const float d = dryRamp.getNextValue();
+        const float add = thumpLayer[k] + snapLayer[k];
+        const float trim = trimGain (trimRamp.getNextValue());
+        const float yL = (sL * d + add) * trim;
+        const float yR = (sR * d + add) * trim;
+
+        // While LAYER SOLO is on the output follower is not fed: it would
+        // measure the layers alone and leave the match too loud afterwards.
+        if (! settings.layerSolo && outFollower.push (yL, yR))
+        {
+            if (pendingMatchSample >= 0 && samplePos + k >= pendingMatchSample)
+            {
+                // An input jump has reached the output: restart the measured side there.
+                if (outFollower.lastPower > 1.0e-6)
+                {
+                    outFollower.avgFrames = outFollower.lastChunk;
+                    outFollower.avgPower = outFollower.lastPower;
+                }
+                pendingMatchSample = -1;
+            }
+            if (inFollower.avgFrames > 0.0 && outFollower.avgFrames > 0.0)
+            {
+                const double difference = loudnessOf (inFollower.avgPower) - loudnessOf (outFollower.avgPower);
+                matchDb.setTargetValue (static_cast<float> (std::clamp (difference, -voicing::levelMatchLimitDb, voicing::levelMatchLimitDb)));
+            }
+        }
+
+        const float gm = matchGain (matchDb.getNextValue());
+        const float mx = mixRamp.getNextValue();
+        const float go = outputGain (outputRamp.getNextValue());
+
+        const float mL = wetL[k] + (yL * gm - wetL[k]) * mx;
+        const float mR = wetR[k] + (yR * gm - wetR[k]) * mx;
+        wetL[k] = dcBlock.processSample (0, mL * go);
+        wetR[k] = dcBlock.processSample (1, mR * go);
     }
 
-    // Limiter on the louder channel, -1 dBFS clamp, bypass crossfade against the raw delayed input.
+    if (peakWithout > 0.001f && peakWith > peakWithout)
+        blockPunchDb = std::max (blockPunchDb, std::max (20.0f * std::log10 (peakWith / peakWithout), -100.0f));
+}
+
+// Limiter on the louder channel, -1 dBFS clamp, bypass crossfade against the raw delayed input.
+void CorvelleEngine::runLimiterAndBypass (float* left, float* right, int n, bool mono)
+{
     for (int k = 0; k < n; ++k)
     {
         const float a = std::max (std::abs (wetL[k]), std::abs (wetR[k]));

@@ -64,7 +64,17 @@ private:
     void setTargets (const CorvelleSettings& s);
     void setDomainTarget (float targetDb);
     void onGrid();
+    void measureNoiseBands();
+
+    // One piece of at most pieceSize samples, in place, in the stages below;
+    // right is null for a mono piece.
     void runPiece (float* left, float* right, int numSamples);
+    void runInputAndBands (const float* left, const float* right, int numSamples, bool mono);
+    void runThump (const kolt::HitDetector::Hits& kicks, int numSamples);
+    void runSnap (const kolt::HitDetector::Hits& snares, int numSamples);
+    void runPunch (int numSamples);
+    void runOutputAndLevelMatch (int numSamples);
+    void runLimiterAndBypass (float* left, float* right, int numSamples, bool mono);
 
     kolt::voicing::TriggerTuning tuning;
 

@@ -76,4 +76,35 @@ void orbitLookup (float drop, float finish, double rate, float& hz, float& peak)
     peak = p44 + (p48 - p44) * m;
 }
 
+float subDrop (int type, float thump) noexcept
+{
+    return std::clamp (orbitDrop[type] - orbitDropPerThump * (thump - defaultThump), orbitDropMin, orbitDropMax);
+}
+
+float finishForTune (float drop, float tuneHz, double rate) noexcept
+{
+    const auto pitchAt = [drop, rate] (float finish)
+    {
+        float hz = 0.0f, peak = 0.0f;
+        orbitLookup (drop, finish, rate, hz, peak);
+        return hz;
+    };
+
+    if (pitchAt (tuneFinishMin) >= tuneHz)
+        return tuneFinishMin;
+    if (pitchAt (tuneFinishMax) <= tuneHz)
+        return tuneFinishMax;
+
+    float lo = tuneFinishMin, hi = tuneFinishMax;
+    for (int i = 0; i < tuneBisectionSteps; ++i)
+    {
+        const float mid = (lo + hi) / 2.0f;
+        if (pitchAt (mid) < tuneHz)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return (lo + hi) / 2.0f;
+}
+
 }  // namespace kolt::voicing

@@ -65,6 +65,75 @@ extern const float orbitPeak48000[orbitRows][orbitColumns];
 // scaled by the rate outside them (the peak is not scaled).
 void orbitLookup (float drop, float finish, double rate, float& hz, float& peak) noexcept;
 
+// How the engine sets up and plays the sub effect. The response tables above
+// were measured with exactly these settings (tools/voicing_tables), so they
+// change together.
+inline constexpr float subShape = 0.5f;
+inline constexpr float subStart = 0.8f;
+inline constexpr float subThresh = 0.3f;
+inline constexpr float subDryWet = 1.0f;
+inline constexpr float subTriggerLevel = 0.9f;  // the input sample that starts one sub
+inline constexpr float subLowPassHz = 160.0f;  // smooths the held, decimated output
+inline constexpr float subHighPassHz = 25.0f;  // removes rumble below the sub
+
+// The sub's Drop: the TYPE's base value, lower as THUMP rises above its
+// default (orbitDropPerThump per unit), kept inside the tables' rows.
+inline constexpr float orbitDropMax = 0.95f;
+inline constexpr float orbitDropPerThump = 0.1f;
+float subDrop (int type, float thump) noexcept;
+
+// Finish range searched for TUNE and the bisection steps on the table.
+inline constexpr float tuneFinishMin = 0.15f;
+inline constexpr float tuneFinishMax = 1.0f;
+inline constexpr int tuneBisectionSteps = 24;
+
+// The Finish whose tabled pitch is TUNE for a Drop at the rate the sub effect
+// runs at: tuneFinishMin when even that pitch is at or above TUNE,
+// tuneFinishMax when even that one is at or below it, else by bisection.
+float finishForTune (float drop, float tuneHz, double rate) noexcept;
+
+// THUMP gain of a kick: (thump / defaultThump)^thumpAmountExponent times the
+// TYPE's gain and thumpGainScale, times the hit's strength, over the tabled
+// peak of the sub (at least thumpPeakFloor). Once the input has an average the
+// strength is the hit's level relative to its class peak times
+// thumpRelativeScale, before that its band level.
+inline constexpr float thumpAmountExponent = 0.6f;
+inline constexpr float thumpGainScale = 0.5f;
+inline constexpr float thumpRelativeScale = 0.455f;
+inline constexpr float thumpPeakFloor = 0.05f;
+
+// SNAP burst of a snare: gain snap * snapAmountScale times the strength (the
+// relative level times snapRelativeScale, or before an average the band level
+// times snapLevelScale); length snapBurstMsPerSnap * snap + snapBurstMinMs,
+// falling exponentially to snapBurstEndLevel; a new burst glides from the old
+// one's level over snapFadeSeconds.
+inline constexpr float snapAmountScale = 1.6666666f;
+inline constexpr float snapRelativeScale = 0.168f;
+inline constexpr float snapLevelScale = 0.25f;
+inline constexpr float snapBurstMsPerSnap = 80.0f;
+inline constexpr float snapBurstMinMs = 40.0f;
+inline constexpr float snapBurstEndLevel = 0.001f;
+inline constexpr double snapFadeSeconds = 0.0005;
+
+// The noise effect's fixed settings: its brightest, undarkened noise at full
+// level, nothing of the (silent) input.
+inline constexpr float noiseFreq = 0.0f;
+inline constexpr float noiseDark = 0.0f;
+inline constexpr float noiseOutput = 1.0f;
+inline constexpr float noiseDryWet = 1.0f;
+
+// PUNCH drive of the transient shaper: neutral at pointNeutralDrive, and
+// pointNeutralDrive * (1 + v) with v rising steeply (punchKneeSlope) up to
+// punchKneeDrive at PUNCH punchKnee, then gently (punchUpperSlope) to 0.9 at
+// PUNCH 1. Its input trim stays at 0 dB and its reaction is fixed.
+inline constexpr float pointNeutralDrive = 0.5f;
+inline constexpr float punchKnee = 0.25f;
+inline constexpr float punchKneeSlope = 2.48f;
+inline constexpr float punchKneeDrive = 0.62f;
+inline constexpr float punchUpperSlope = 0.37333333f;
+inline constexpr float pointInputTrim = 0.5f;
+inline constexpr float pointReaction = 0.3f;
+
 // Tuning of the hit detector and its two onset triggers.
 struct TriggerTuning
 {
@@ -94,5 +163,17 @@ struct TriggerTuning
     float midSensitivity = 50.0f;
     float lowSensitivity = 50.0f;
 };
+
+// The detector bands see the input normalised to detectorAverageLufs on
+// average with its recent 100 ms at most detectorRecentLufs, within
+// +-detectorGainLimitDb. Before an average exists, loud input is pulled down
+// at once; readings at or below detectorGateLufs are ignored then.
+inline constexpr double detectorAverageLufs = -20.0;
+inline constexpr double detectorRecentLufs = -17.0;
+inline constexpr double detectorGainLimitDb = 24.0;
+inline constexpr double detectorGateLufs = -70.0;
+
+// The output's level match moves at most this far either way.
+inline constexpr double levelMatchLimitDb = 6.0;
 
 }  // namespace kolt::voicing

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps imagemagick libxtst-dev
   hydrogen-drumkits
+  calf-plugins lsp-plugins-lv2 liblilv-dev
   clang libclang-rt-14-dev clang-format
   openssl python3 python3-cryptography util-linux iproute2
 )

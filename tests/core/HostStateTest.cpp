@@ -40,7 +40,7 @@ public:
         parts.add ("other " + p.getOtherSlot().tag);
         parts.add ("undo " + juce::String ((int) p.undoHistory.stacks.undo.size()) + " redo "
                    + juce::String ((int) p.undoHistory.stacks.redo.size()) + " other undo "
-                   + juce::String ((int) p.otherStacks.undo.size()));
+                   + juce::String ((int) p.getOtherStacks().undo.size()));
         return parts.joinIntoString (" | ");
     }
 };
@@ -115,7 +115,7 @@ TEST_F (HostStateTest, SaveAndRestoreKeepSlotValuesMappingAndOtherSlot)
     EXPECT_TRUE (restored.undoHistory.stacks.undo.empty());
     EXPECT_TRUE (restored.undoHistory.stacks.redo.empty());
     EXPECT_TRUE (restored.undoHistory.stacks.baseline.isEmpty());
-    EXPECT_TRUE (restored.otherStacks.undo.empty());
+    EXPECT_TRUE (restored.getOtherStacks().undo.empty());
 
     const auto second = save (restored);
     EXPECT_EQ (second, first);

@@ -235,22 +235,6 @@ TEST (VoicingTables, HoldTheReferencesAndWhatTheSubEffectProducesNow)
             }
 }
 
-// The engine's solve for Finish: the pitch at TUNE by bisection on the table.
-float solveFinish (float drop, float tune, double rate)
-{
-    if (hzAt (drop, 0.15f, rate) >= tune)
-        return 0.15f;
-    if (hzAt (drop, 1.0f, rate) <= tune)
-        return 1.0f;
-    float lo = 0.15f, hi = 1.0f;
-    for (int i = 0; i < 24; ++i)
-    {
-        const float mid = 0.5f * (lo + hi);
-        (hzAt (drop, mid, rate) < tune ? lo : hi) = mid;
-    }
-    return 0.5f * (lo + hi);
-}
-
 TEST (VoicingTables, BisectionLandsOnEveryReachableTune)
 {
     const char* typeNames[] = { "Acoustic", "Hip-Hop", "Electronic" };
@@ -259,17 +243,24 @@ TEST (VoicingTables, BisectionLandsOnEveryReachableTune)
         for (int type = 0; type < numTypes; ++type)
             for (const float thump : { 0.0f, defaultThump, 1.0f })
             {
-                const float drop = std::clamp (orbitDrop[type] - 0.1f * (thump - 0.35f), 0.3f, 0.95f);
-                const float lowest = hzAt (drop, 0.15f, rate), highest = hzAt (drop, 1.0f, rate);
+                const float drop = subDrop (type, thump);
+                const float lowest = hzAt (drop, tuneFinishMin, rate), highest = hzAt (drop, tuneFinishMax, rate);
                 std::vector<int> missed;
                 for (int tune = 40; tune <= 80; ++tune)
                 {
-                    const float f = solveFinish (drop, float (tune), rate);
+                    const auto where = testing::Message() << typeNames[type] << " THUMP " << thump << " TUNE " << tune << " at " << rate;
+                    const float f = finishForTune (drop, float (tune), rate);
                     const float hz = hzAt (drop, f, rate);
                     if (float (tune) > lowest && float (tune) < highest)
-                        EXPECT_NEAR (hz, float (tune), 1.0f) << typeNames[type] << " THUMP " << thump << " at " << rate;
+                    {
+                        EXPECT_NEAR (hz, float (tune), 0.01f) << where;
+                    }
                     else
+                    {
+                        // Out of reach: the end of the range nearest to TUNE.
+                        EXPECT_EQ (f, float (tune) <= lowest ? tuneFinishMin : tuneFinishMax) << where;
                         missed.push_back (tune);
+                    }
                 }
                 if (! missed.empty())
                 {

@@ -144,7 +144,7 @@ TEST (OpenManifest, NestingCountFollowsTheReadersStringRules)
         EXPECT_EQ (core_detail::nestingWithin (c.text, 2), c.within) << c.text;
 }
 
-TEST (OpenManifest, IsHex64)
+TEST (OpenManifest, AHashIsExactly64LowerCaseHexDigits)
 {
     const juce::String hex = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     EXPECT_TRUE (core_detail::isHex64 (hex));

@@ -6,7 +6,7 @@
 
 using namespace brennmark::update;
 
-TEST (UrlAllowed, Table)
+TEST (UrlAllowed, OnlyPlainHttpsOnAnAllowedHostAtTheDefaultPortWithoutAUserPart)
 {
     const juce::StringArray hosts { "dl.brennmark.test", "cdn.brennmark.test" };
 

@@ -15,7 +15,7 @@ Version v (const char* text)
 }
 }  // namespace
 
-TEST (Version, ParseTable)
+TEST (Version, ParsesOneToFourNumbersAfterAnOptionalVAndRefusesAnythingElse)
 {
     struct Case
     {
@@ -60,7 +60,7 @@ TEST (Version, ParseTable)
     }
 }
 
-TEST (Version, CompareTable)
+TEST (Version, ComparesPartByPartCountingMissingPartsAsZero)
 {
     struct Case
     {
@@ -123,7 +123,7 @@ TEST (Version, OsVersionFromTheLastWordThatStartsWithADigit)
     }
 }
 
-TEST (Evaluate, VerdictTable)
+TEST (Evaluate, OffersOnlyANewerListedReleaseWithAnInstallerThisSystemCanRun)
 {
     Release release;
     release.key = "Corvelle";

@@ -1,6 +1,8 @@
 #include "tools/voicing_tables/OrbitMeasure.h"
 
+#include "engine/Voicing.h"
 #include "engine/layerfx/LayerFx.h"
+#include "engine/layerfx/ZivizOrid.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -20,23 +22,25 @@ bool measureOrbit (double rate, float drop, float finish, OrbitPoint& result)
     // The engine's settings: Shape, Start, Thresh and Dry/Wet once when
     // prepared, Drop and Finish from the voicing.
     fx->setSampleRate (rate);
-    fx->setParameter (1, 0.5f);
-    fx->setParameter (2, 0.8f);
-    fx->setParameter (4, 0.3f);
-    fx->setParameter (5, 1.0f);
+    using Sub = brennmark::layerfx::fx_ZivizOrid::ZivizOrid;
+    namespace voicing = kolt::voicing;
+    fx->setParameter (Sub::shape, voicing::subShape);
+    fx->setParameter (Sub::start, voicing::subStart);
+    fx->setParameter (Sub::thresh, voicing::subThresh);
+    fx->setParameter (Sub::dryWet, voicing::subDryWet);
     fx->reset();
-    fx->setParameter (0, drop);
-    fx->setParameter (3, finish);
+    fx->setParameter (Sub::drop, drop);
+    fx->setParameter (Sub::finish, finish);
 
     // The engine's sub filters after the effect.
     const juce::dsp::ProcessSpec spec { rate, 32, 1 };
     juce::dsp::LinkwitzRileyFilter<float> lowPass;
     lowPass.prepare (spec);
     lowPass.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    lowPass.setCutoffFrequency (160.0f);
+    lowPass.setCutoffFrequency (voicing::subLowPassHz);
     lowPass.reset();
     juce::dsp::IIR::Filter<float> highPass;
-    highPass.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 25.0f);
+    highPass.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, voicing::subHighPassHz);
     highPass.prepare (spec);
     highPass.reset();
 
@@ -50,7 +54,7 @@ bool measureOrbit (double rate, float drop, float finish, OrbitPoint& result)
     {
         std::fill (in, in + piece, 0.0f);
         if (start == 0)
-            in[0] = orbitTriggerLevel;
+            in[0] = voicing::subTriggerLevel;
         float* inputs[2] = { in, in };
         float* outputs[2] = { left, right };
         fx->process (inputs, outputs, piece);

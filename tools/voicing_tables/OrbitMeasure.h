@@ -16,7 +16,6 @@ struct OrbitPoint
 
 inline constexpr int orbitFftOrder = 16;
 inline constexpr int orbitFftSize = 1 << orbitFftOrder;
-inline constexpr float orbitTriggerLevel = 0.9f;  // the engine's trigger sample
 
 // False when the effect is not registered.
 bool measureOrbit (double rate, float drop, float finish, OrbitPoint& result);

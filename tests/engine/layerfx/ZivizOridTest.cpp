@@ -51,7 +51,7 @@ TEST (ZivizOrid, AHitStartsTheOrbitFromTheDocumentedFormulas)
     {
         SCOPED_TRACE (hit);
         auto sub = makeSub();
-        sub->setParameter (4, 0.1f);
+        sub->setParameter (ZivizOrid::thresh, 0.1f);
         const Stereo out = render (*sub, impulse (3, hit, hit));
 
         const double start = 0.5, zone = 0.005, drop = 1.0005, envelope = 4.8;
@@ -87,7 +87,7 @@ TEST (ZivizOrid, DryWetBlendsTheInputAgainstTheSub)
     for (const Case c : { Case { 0.0f, 1.0, 0.0 }, Case { 0.25f, 1.0, 0.5 }, Case { 0.5f, 1.0, 1.0 }, Case { 0.75f, 0.5, 1.0 }, Case { 1.0f, 0.0, 1.0 } })
     {
         auto effect = makeSub();
-        effect->setParameter (5, c.dryWet);
+        effect->setParameter (ZivizOrid::dryWet, c.dryWet);
         const Stereo out = render (*effect, input);
         double worst = 0.0;
         for (std::size_t i = 0; i < out.left.size(); ++i)
@@ -115,7 +115,7 @@ TEST (ZivizOrid, OnlyPositiveSamplesAboveTheThresholdStartTheTone)
     for (const auto& c : cases)
     {
         auto effect = makeSub();
-        effect->setParameter (4, c.thresh);
+        effect->setParameter (ZivizOrid::thresh, c.thresh);
         const Stereo out = render (*effect, impulse (2000, c.hit, c.hit));
         EXPECT_EQ (peak (out.left) > 1e-4f, c.tone) << "Thresh " << c.thresh << " hit " << c.hit;
     }

@@ -63,7 +63,7 @@ sed "s/@HOST@/$host/g" "$here/list_payload.json" > list_payload.json
 "$signer" sign list.key list_payload.json > serve/manifest.json
 
 "$python" "$here/tls_server.py" --cert server.crt --key server.key --root serve \
-  --ready ready --lifetime 240 &
+  --ready ready --lifetime 240 --log "$work/requests.log" &
 server_pid=$!
 for _ in $(seq 100); do
   [ -f ready ] && break
@@ -74,4 +74,5 @@ done
 
 CORVELLE_TEST_SERVE_DIR="$work/serve" CORVELLE_TEST_SMALL_DIR="$work/small" \
 CORVELLE_TEST_LIST_KEY="$list_key" CORVELLE_TEST_HOST="$host" \
+CORVELLE_TEST_REQUEST_LOG="$work/requests.log" \
   timeout 200 "$program" "$@"

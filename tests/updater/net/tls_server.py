@@ -1,7 +1,8 @@
 """A small HTTPS server for the updater's connection tests.
 
 Serves on 127.0.0.1:443 inside the test's own network namespace and stops itself
-after --lifetime seconds at the latest. Routes:
+after --lifetime seconds at the latest; --log names a file that gets the path
+of every request. Routes:
   /updates/manifest.json      the file manifest.json of --root
   /lists/<name>               the file lists/<name> of --root
   /status/<code>              that status; 3xx ones point back at the list
@@ -35,6 +36,7 @@ def pattern(start, count):
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
     root = "."
+    log = None
 
     def log_message(self, *args):
         pass
@@ -59,6 +61,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         path = self.path.split("?", 1)[0]
+        if self.log:
+            with open(self.log, "a") as f:
+                f.write(path + "\n")
         try:
             if path == "/updates/manifest.json":
                 self.send_file(os.path.join(self.root, "manifest.json"))
@@ -102,9 +107,11 @@ def main():
     parser.add_argument("--ready", required=True)
     parser.add_argument("--port", type=int, default=443)
     parser.add_argument("--lifetime", type=float, default=240)
+    parser.add_argument("--log", help="a file that gets the path of every request")
     args = parser.parse_args()
 
     Handler.root = args.root
+    Handler.log = args.log
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

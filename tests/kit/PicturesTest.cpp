@@ -1,0 +1,201 @@
+// Pictures of the header row, the meters, and the scene with its light layers
+// and the logo, at scales 1 and 2, written to <build>/kit-pictures for a
+// person to look at; the checks here are the ones only a whole picture shows.
+
+#include "kit/DarkKey.h"
+#include "kit/EngageKey.h"
+#include "kit/GainMeters.h"
+#include "kit/LedMeter.h"
+#include "kit/Palette.h"
+#include "kit/PresetField.h"
+#include "kit/SceneArt.h"
+#include "kit/motion/LightLeaf.h"
+#include "kit/motion/LogoView.h"
+#include "tests/kit/GuiFixture.h"
+
+#include <cmath>
+
+namespace
+{
+float peakOf (float db) { return std::pow (10.0f, db / 20.0f); }
+
+class KitPictures : public testkit::GuiFixture
+{
+protected:
+    static juce::File folder()
+    {
+        auto f = juce::File (CORVELLE_BINARY_DIR).getChildFile ("kit-pictures");
+        f.createDirectory();
+        return f;
+    }
+
+    static void save (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = folder().getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.writeImageToStream (image, out));
+    }
+};
+
+// The canvas under the widgets: the header and footer bars and the scene with
+// the logo slot darkened, as the editor paints it.
+class Canvas : public juce::Component
+{
+public:
+    explicit Canvas (SceneArt& a) : art (a) { setOpaque (true); }
+    void paint (juce::Graphics& g) override
+    {
+        art.draw (g, {});
+        motion::LogoView::darkenSlot (g, {});
+        g.setColour (glimra::palette().black);
+        g.fillRect (0, 0, 960, 40);
+        g.fillRect (0, 544, 960, 56);
+    }
+    SceneArt& art;
+};
+
+struct Header
+{
+    explicit Header (const glimra::Fonts& fonts)
+    {
+        const struct
+        {
+            const char* name;
+            glimra::Icon icon;
+            const char* text;
+            juce::Rectangle<int> bounds;
+        } keys[] = {
+            { "Menu", glimra::Icon::Menu, "", { 240, 6, 28, 28 } },
+            { "Save", glimra::Icon::Save, "", { 272, 6, 28, 28 } },
+            { "Previous preset", glimra::Icon::Previous, "", { 524, 6, 28, 28 } },
+            { "Next preset", glimra::Icon::Next, "", { 556, 6, 28, 28 } },
+            { "A", glimra::Icon::None, "A", { 684, 6, 28, 28 } },
+            { "B", glimra::Icon::None, "B", { 716, 6, 28, 28 } },
+            { "A>B", glimra::Icon::None, "A>B", { 748, 6, 44, 28 } },
+            { "Undo", glimra::Icon::Undo, "", { 804, 6, 28, 28 } },
+            { "Redo", glimra::Icon::Redo, "", { 836, 6, 28, 28 } },
+            { "Settings", glimra::Icon::Settings, "", { 876, 6, 28, 28 } },
+            { "Help", glimra::Icon::Help, "", { 908, 6, 28, 28 } },
+        };
+        for (const auto& k : keys)
+        {
+            auto key = std::make_unique<glimra::DarkKey> (fonts, k.name, k.icon, k.text);
+            key->setBounds (k.bounds);
+            darkKeys.push_back (std::move (key));
+        }
+        darkKeys[4]->lit = true;  // slot A is active
+        darkKeys[8]->setEnabled (false);  // nothing to redo
+        preset = std::make_unique<glimra::PresetField> (fonts);
+        preset->setBounds (304, 6, 216, 28);
+        preset->name = "Big Room Thump";
+        preset->badge = "factory";
+    }
+
+    void addTo (juce::Component& parent)
+    {
+        for (auto& k : darkKeys)
+            parent.addAndMakeVisible (*k);
+        parent.addAndMakeVisible (*preset);
+    }
+
+    std::vector<std::unique_ptr<glimra::DarkKey>> darkKeys;
+    std::unique_ptr<glimra::PresetField> preset;
+};
+
+struct Footer
+{
+    explicit Footer (const glimra::Fonts& fonts) : in (fonts, "IN"),
+                                                   out (fonts, "OUT"),
+                                                   gains (fonts),
+                                                   engage (fonts)
+    {
+        in.setBounds (24, 544, 120, 56);
+        out.setBounds (212, 544, 120, 56);
+        const int x[] = { 368, 500, 632 };
+        for (size_t i = 0; i < 3; ++i)
+        {
+            gains.strips[i].setBounds (x[i], 544, 120, 56);
+            gains.strips[i].shownDb = gains.strips[i].floorDb();
+        }
+        engage.setBounds (800, 552, 136, 40);
+    }
+
+    void set (float inL, float inR, float outL, float outR, float thump, float snap, float punch)
+    {
+        in.push (peakOf (inL), peakOf (inR), 0.0);
+        out.push (peakOf (outL), peakOf (outR), 0.0);
+        gains.push (0, thump, 0.0);
+        gains.push (1, snap, 0.0);
+        gains.push (2, punch, 0.0);
+    }
+
+    void addTo (juce::Component& parent)
+    {
+        for (juce::Component* c : { (juce::Component*) &in, (juce::Component*) &out, (juce::Component*) &gains.strips[0], (juce::Component*) &gains.strips[1], (juce::Component*) &gains.strips[2], (juce::Component*) &engage })
+            parent.addAndMakeVisible (*c);
+    }
+
+    glimra::LedMeter in, out;
+    GainMeters gains;
+    glimra::EngageKey engage;
+};
+
+TEST_F (KitPictures, WholeCanvasWithLightsAndLogoAtThreeGlowSteps)
+{
+    SceneArt art;
+    Canvas canvas (art);
+    canvas.setBounds (0, 0, 960, 600);
+
+    motion::LogoView logo (art, fonts, "CORVELLE EFFECT");
+    logo.setBounds (284, 44, 392, 110);
+    motion::LightLeaf sheen (art, art.sheen, art.sheen.area, 9, 0.5f, 1.5f, "kit sheen");
+    motion::LightLeaf pulse (art, art.pulse, art.pulse.area, 13, 0.0f, 1.25f, "pulse");
+    motion::LightLeaf glimras (art, art.glimras, art.glimras.area, 13, 0.0f, 1.25f, "glimras");
+    for (juce::Component* c : { (juce::Component*) &logo, (juce::Component*) &sheen, (juce::Component*) &pulse, (juce::Component*) &glimras })
+        canvas.addAndMakeVisible (*c);
+
+    Header header (fonts);
+    header.addTo (canvas);
+    Footer footer (fonts);
+    footer.addTo (canvas);
+
+    const struct
+    {
+        int glow, sheen, pulse, glimras;
+        float in, out, thump, snap, punch;
+    } steps[] = {
+        { 0, -1, -1, -1, -100.0f, -100.0f, -100.0f, -100.0f, 0.0f },
+        { 4, 4, 6, 6, -18.0f, -14.0f, -20.0f, -26.0f, 2.5f },
+        { 8, 8, 12, 12, 0.0f, 3.0f, 0.0f, -3.0f, 6.0f },
+    };
+    for (const auto& s : steps)
+    {
+        logo.frame = s.glow;
+        sheen.frame = s.sheen;
+        pulse.frame = s.pulse;
+        glimras.frame = s.glimras;
+        footer.set (s.in, s.in - 2.0f, s.out, s.out - 1.5f, s.thump, s.snap, s.punch);
+        for (int scale : { 1, 2 })
+            save (render (canvas, (float) scale), "canvas-step" + juce::String (s.glow) + "@" + juce::String (scale) + "x.png");
+    }
+}
+
+TEST_F (KitPictures, LogoAtGlowStepsZeroFourAndEight)
+{
+    SceneArt art;
+    juce::Component canvas;
+    canvas.setBounds (0, 0, 960, 600);
+    motion::LogoView logo (art, fonts, "CORVELLE EFFECT");
+    logo.setBounds (284, 44, 392, 110);
+    canvas.addAndMakeVisible (logo);
+    for (int step : { 0, 4, 8 })
+        for (int scale : { 1, 2 })
+        {
+            logo.frame = step;
+            save (render (logo, (float) scale), "logo-step" + juce::String (step) + "@" + juce::String (scale) + "x.png");
+        }
+}
+}  // namespace
