@@ -196,12 +196,3 @@ bool GlimraEditor::keyPressed (const juce::KeyPress& key)
     }
     return false;
 }
-
-//==============================================================================
-void GlimraEditor::showPresetMenu() {}
-
-void GlimraEditor::showLearnMenu (const juce::String&) {}
-
-void GlimraEditor::launchSaveChooser() {}
-
-void GlimraEditor::learnStateChanged() {}
