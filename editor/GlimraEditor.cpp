@@ -526,7 +526,7 @@ void GlimraEditor::textLayout (std::vector<PlacedText>& texts, std::vector<Place
     add (outMeter.layout(), "OUT", outMeter.getPosition(), {});
     add (engageKey.layout(), "engage", engageKey.getPosition(), {});
     for (const auto& strip : gainMeters.strips)
-        add (strip.layout(), strip.getName(), strip.getPosition(), {});
+        add (strip.layout(), strip.name, strip.getPosition(), {});
 }
 
 std::vector<juce::Component*> GlimraEditor::controls() const

@@ -202,6 +202,8 @@ public:
     int storedWidth = 0;
 
     void timerCallback() override;
+    using juce::Timer::getTimerInterval;
+    using juce::Timer::isTimerRunning;
 
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
