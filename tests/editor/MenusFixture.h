@@ -5,11 +5,11 @@
 // flattened into rows that a test can compare.
 
 #include "core/PresetFile.h"
+#include "core/TempHome.h"
 #include "editor/GlimraEditor.h"
 #include "editor/Pump.h"
 #include "kit/GuiFixture.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -86,17 +86,13 @@ inline juce::MidiBuffer controller (int channel, int cc, int value)
 class EditorFixture : public testkit::GuiFixture
 {
 protected:
-    juce::TemporaryFile home;
-    juce::String oldHome;
+    TempHome home;
     std::unique_ptr<KOLTProcessor> processor;
     std::unique_ptr<GlimraEditor> editor;
 
     void SetUp() override
     {
         testkit::GuiFixture::SetUp();
-        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        ASSERT_TRUE (home.getFile().createDirectory().wasOk());
-        ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<KOLTProcessor>();
         processor->prepareToPlay (48000.0, 64);
         editor = std::make_unique<GlimraEditor> (*processor);
@@ -107,8 +103,6 @@ protected:
     {
         editor.reset();
         processor.reset();
-        home.getFile().deleteRecursively();
-        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
     }
 
     juce::File presetFolder() const { return KOLTPresetFile::defaultFolder(); }

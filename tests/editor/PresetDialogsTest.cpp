@@ -96,7 +96,7 @@ TEST_F (PresetDialogsTest, AFailedLoadReportsWhyAndChangesNothing)
 TEST_F (PresetDialogsTest, AFailedSaveReportsWhy)
 {
     // A plain file where the folder should be: nothing can be written below it.
-    const auto blocker = home.getFile().getChildFile ("blocker");
+    const auto blocker = home.path().getChildFile ("blocker");
     blocker.replaceWithText ("x");
     EXPECT_FALSE (editor->savePresetFile (blocker.getChildFile ("Inside")));
     EXPECT_TRUE (editor->lastMessage.isNotEmpty());
