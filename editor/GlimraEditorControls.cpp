@@ -109,6 +109,7 @@ void GlimraEditor::stepPreset (int delta)
         next = ((at + delta) % n + n) % n;
     }
     processor.setCurrentProgram (order[(size_t) next]);
+    refreshKeys();
 }
 
 void GlimraEditor::cancelLearn()

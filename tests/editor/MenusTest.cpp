@@ -208,6 +208,7 @@ TEST_F (MenusTest, PresetSteppingWrapsInMenuOrder)
         processor->userPresetName = juce::String (c.user);
         editor->stepPreset (c.delta);
         EXPECT_EQ (processor->getCurrentProgram(), c.expected) << c.program << " " << c.user << " " << c.delta;
+        EXPECT_EQ (editor->presetField.name, processor->getProgramName (c.expected));
         EXPECT_TRUE (processor->userPresetName.isEmpty());
     }
 

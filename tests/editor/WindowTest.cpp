@@ -311,6 +311,34 @@ TEST_F (MenuWindowTest, MidiLearnFromAKnobsRightClickShowsTheLearnMark)
     // The right click only opened the menu: the knob did not turn.
     EXPECT_EQ (parameterNamed ("Thump"), thumpBefore);
 }
+
+TEST_F (MenuWindowTest, TheEngageKeyLearnsBypassFromRealControllerMessages)
+{
+    open();
+    auto sendController = [this] (int value)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, value), 0);
+        plugin->processBlock (buffer, midi);
+        pump (200);  // the controller reaches the parameter on the message thread
+    };
+    ASSERT_EQ (parameterNamed ("Bypass"), 0.0f);
+
+    noteWindows();
+    click (window->onScreen ({ 916, 572 }), 3);  // right button on the ENGAGE switch
+    const auto menu = newWindow();
+    ASSERT_FALSE (menu.bounds.isEmpty()) << "no learn menu opened";
+    click ({ menu.bounds.getX() + 50, menu.bounds.getY() + rowCentre ({ 'h' }) });  // "MIDI Learn"
+    ASSERT_EQ (parameterNamed ("Bypass"), 0.0f) << "the right click toggled the key";
+
+    sendController (64);  // caught: the learn ends with a mapping
+    sendController (127);
+    EXPECT_EQ (parameterNamed ("Bypass"), 1.0f);
+    sendController (0);
+    EXPECT_EQ (parameterNamed ("Bypass"), 0.0f);
+}
 }  // namespace
 
 // The framework installs these only inside an application object: without
