@@ -156,7 +156,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     {
         int size = 0;
         if (const auto* data = resource ("brennmark-wordmark-white.png", size))
-            wordmark = juce::ImageCache::getFromMemory (data, size);
+            wordmark = juce::ImageFileFormat::loadFrom (data, (size_t) size);  // not cached: see SceneArt::image
     }
     lookAndFeel = std::make_unique<glimra::LookAndFeel> (fonts);
     setLookAndFeel (lookAndFeel.get());

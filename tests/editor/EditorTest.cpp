@@ -664,6 +664,15 @@ TEST_F (EditorTest, TheTimerRunsWhileShownAtARateForTheWindowSize)
         EXPECT_EQ (e.getTimerInterval(), c.interval) << c.windowScale;
     }
 
+    // A host that draws the window twice as large: a 1.0 window ticks at 15 Hz,
+    // a 0.75 one at 30.
+    e.setTransform (juce::AffineTransform::scale (2.0f));
+    e.setScale (1.0f);
+    EXPECT_EQ (e.getTimerInterval(), 66);
+    e.setScale (0.75f);
+    EXPECT_EQ (e.getTimerInterval(), 33);
+    e.setTransform ({});
+
     e.setVisible (false);
     EXPECT_FALSE (e.isTimerRunning()) << "hidden";
     e.setVisible (true);
@@ -838,6 +847,7 @@ TEST_F (EditorTest, ClosingWithAMenuAndAnAlertOpenClosesThemFirst)
     ASSERT_EQ (alerts, 1);
 
     close();
+    testkit::pump (100);  // a dismissed menu deletes itself once its modal state has ended
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the settings menu went with the window";
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)), nullptr) << "the about box went with the window";

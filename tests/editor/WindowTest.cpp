@@ -28,6 +28,18 @@ juce::File picturesFolder() { return juce::File (CORVELLE_BINARY_DIR).getChildFi
 
 void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
+bool pumpUntil (const std::function<bool()>& done, int milliseconds = 3000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        pump (10);
+    }
+    return true;
+}
+
 // The host's window: a top-level desktop window that holds the plug-in's view
 // and follows its size both ways, as a host's plug-in window does.
 class HostWindow : public juce::Component
@@ -134,23 +146,155 @@ protected:
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 
-    float parameter (const juce::String& id) const
+    // A parameter's normalised value as the host sees it, by its name.
+    float parameter (const juce::String& name) const
     {
         for (auto* p : plugin->getParameters())
-            if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-                if (withId->getParameterID() == id)
-                    return p->getValue();
+            if (p->getName (64) == name)
+                return p->getValue();
+        ADD_FAILURE() << "no parameter " << name;
         return -1.0f;
     }
+
+    float scale() const { return (float) window->editor->getWidth() / 960.0f; }
+
+    // A point of the design canvas on the screen, at the window's scale.
+    juce::Point<int> screenAt (juce::Point<float> canvas) const { return window->onScreen ((canvas * scale()).roundToInt()); }
+
+    void click (juce::Point<float> canvas, unsigned int button = 1)
+    {
+        x.moveTo (screenAt (canvas));
+        pump (80);
+        x.button (button, true);
+        pump (80);
+        x.button (button, false);
+        pump (250);
+    }
+
+    void drag (juce::Point<float> canvas, juce::Point<int> by)
+    {
+        const auto from = screenAt (canvas);
+        x.moveTo (from);
+        pump (80);
+        x.button (1, true);
+        pump (80);
+        for (int i = 1; i <= 10; ++i)
+        {
+            x.moveTo (from + by * i / 10);
+            pump (30);
+        }
+        x.button (1, false);
+        pump (250);
+    }
+
+    void resizeTo (int width, int height)
+    {
+        x.resize (window->nativeWindow(), width, height);
+        pumpUntil ([&]
+                   { return window->editor->getWidth() == width && window->editor->getHeight() == height; });
+        pump (500);  // the plug-in repaints at its new size
+    }
+
+    static int countNear (const juce::Image& image, juce::Colour colour)
+    {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int i = 0; i < image.getWidth(); ++i)
+            {
+                const auto c = image.getPixelAt (i, y);
+                n += std::abs (c.getRed() - colour.getRed()) < 8 && std::abs (c.getGreen() - colour.getGreen()) < 8
+                             && std::abs (c.getBlue() - colour.getBlue()) < 8
+                         ? 1
+                         : 0;
+            }
+        return n;
+    }
+
+    size_t windowsOnScreen() { return x.topLevelWindows().size(); }
 };
 
-TEST_F (WindowTest, TheEditorOpensInARealWindowAndIsPhotographed)
+TEST_F (WindowTest, OpensResizesAndIsPhotographedAtBothScales)
 {
     open();
-    const auto image = x.grab (window->nativeWindow());
-    ASSERT_TRUE (image.isValid());
-    EXPECT_EQ (image.getWidth(), window->getWidth());
+    EXPECT_EQ (window->editor->getWidth(), 960);
+    EXPECT_EQ (window->editor->getHeight(), 600);
+    auto image = x.grab (window->nativeWindow());
+    ASSERT_EQ (image.getWidth(), 960);
     save (image, "window@1x.png");
+    EXPECT_EQ (countNear (image, juce::Colours::magenta), 0) << "the plug-in covers the whole window";
+
+    // The user drags the window to 1.5 times its size.
+    resizeTo (1440, 900);
+    EXPECT_EQ (window->editor->getWidth(), 1440);
+    image = x.grab (window->nativeWindow());
+    ASSERT_EQ (image.getWidth(), 1440);
+    ASSERT_EQ (image.getHeight(), 900);
+    save (image, "window@1.5x.png");
+    EXPECT_EQ (countNear (image, juce::Colours::magenta), 0);
+    // The header bar is black across the top at the new scale, the footer too.
+    EXPECT_TRUE (image.getPixelAt (700, 5).getBrightness() < 0.05f);
+    EXPECT_TRUE (image.getPixelAt (1155, 840).getBrightness() < 0.05f);
+}
+
+TEST_F (WindowTest, AKnobDragsAndKeysClickWithRealInput)
+{
+    open();
+    resizeTo (1200, 750);
+
+    const float thump = parameter ("Thump");
+    drag ({ 168.0f, 318.0f }, { 0, -90 });
+    const float turned = parameter ("Thump");
+    EXPECT_GT (turned, thump + 0.1f) << "dragging THUMP up turns it up";
+
+    // The keyboard reaches the window's shortcuts.
+    x.key ("z", { "Control_L" });
+    pump (300);
+    EXPECT_FLOAT_EQ (parameter ("Thump"), thump) << "Ctrl+Z undid the drag";
+    x.key ("y", { "Control_L" });
+    pump (300);
+    EXPECT_FLOAT_EQ (parameter ("Thump"), turned) << "Ctrl+Y redid it";
+
+    const float solo = parameter ("Layer Solo");
+    click ({ 792.0f, 488.0f });
+    EXPECT_NE (parameter ("Layer Solo"), solo) << "LAYER SOLO clicked";
+
+    click ({ 256.0f, 488.0f });  // TYPE: ELECTRONIC
+    EXPECT_FLOAT_EQ (parameter ("Type"), 1.0f);
+
+    click ({ 918.0f, 572.0f });  // the engage switch
+    EXPECT_FLOAT_EQ (parameter ("Bypass"), 1.0f);
+}
+
+TEST_F (WindowTest, ClosingWithAMenuOpen)
+{
+    open();
+    const auto before = windowsOnScreen();
+    click ({ 890.0f, 20.0f });  // Settings
+    ASSERT_EQ (windowsOnScreen(), before + 1) << "the settings menu is open";
+
+    window.reset();  // the host closes the plug-in's window
+    pump (400);
+    EXPECT_EQ (windowsOnScreen(), before - 1) << "the menu went with it";
+}
+
+TEST_F (WindowTest, ClosingWithTheAboutBoxOpen)
+{
+    open();
+    const auto before = windowsOnScreen();
+    click ({ 890.0f, 20.0f });  // Settings
+    ASSERT_EQ (windowsOnScreen(), before + 1);
+    // Down to the about item, past the notices and the separator, and choose it.
+    x.key ("Down");
+    pump (100);
+    x.key ("Down");
+    pump (100);
+    x.key ("Return");
+    pump (500);
+    ASSERT_EQ (windowsOnScreen(), before + 1) << "the menu closed and the about box opened";
+
+    window.reset();
+    pump (400);
+    EXPECT_EQ (windowsOnScreen(), before - 1) << "the about box went with the window";
 }
 
 //==============================================================================
