@@ -47,6 +47,7 @@ struct Figures
 {
     double engine = 0.0, chain = 0.0, peers[peerCount] = {};
     double worstBlockUs = 0.0;
+    std::string names[peerCount];
 };
 
 bool measure (int block, int rounds, const corvelletest::Stereo& loop, corvellebench::Lv2World& world, Figures& out)
@@ -126,13 +127,8 @@ bool measure (int block, int rounds, const corvelletest::Stereo& loop, corvelleb
         out.peers[p] = median (peerNs[p]);
     out.worstBlockUs = worst * 1.0e-3;
 
-    if (block == 512)
-    {
-        std::printf ("peers:");
-        for (int p = 0; p < peerCount; ++p)
-            std::printf ("%s %s", p == 0 ? "" : ",", peers[p]->name().c_str());
-        std::printf ("\n");
-    }
+    for (int p = 0; p < peerCount; ++p)
+        out.names[p] = peers[p]->name();
     return true;
 }
 }  // namespace
@@ -140,13 +136,16 @@ bool measure (int block, int rounds, const corvelletest::Stereo& loop, corvelleb
 int main (int argc, char** argv)
 {
     int rounds = 7;
+    std::vector<int> blocks { 32, 512, 2048 };
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max (1, std::atoi (argv[++i]));
+        else if (std::strcmp (argv[i], "--block") == 0 && i + 1 < argc)
+            blocks = { std::clamp (std::atoi (argv[++i]), 1, 1 << 16) };
         else
         {
-            std::fprintf (stderr, "usage: engine_bench [--rounds N]\n");
+            std::fprintf (stderr, "usage: engine_bench [--rounds N] [--block N]\n");
             return 2;
         }
     }
@@ -165,9 +164,9 @@ int main (int argc, char** argv)
                  rounds);
     std::printf ("%6s %9s %9s %9s %9s %9s %13s %16s\n", "block", "engine", "transient", "bass", "trigger", "chain", "engine/chain", "worst block us");
 
-    for (const int block : { 32, 512, 2048 })
+    Figures f;
+    for (const int block : blocks)
     {
-        Figures f;
         if (! measure (block, rounds, loop, world, f))
             return 1;
         std::printf ("%6d %9.1f %9.1f %9.1f %9.1f %9.1f %13.2f %9.1f (%.0f)\n",
@@ -182,5 +181,6 @@ int main (int argc, char** argv)
                      1.0e6 * block / rate);
         std::fflush (stdout);
     }
+    std::printf ("peers: %s, %s, %s\n", f.names[0].c_str(), f.names[1].c_str(), f.names[2].c_str());
     return 0;
 }

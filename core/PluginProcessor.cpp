@@ -20,13 +20,20 @@ KOLTProcessor::KOLTProcessor()
     // 10 ms at 48 kHz until the first prepareToPlay reports the real figure.
     setLatencySamples (480);
 
+    for (auto* parameter : getParameters())
+        parameter->addListener (&changeWatch);
+
     undoHistory.getTag = [this]
     { return presetTag(); };
     undoHistory.applyTag = [this] (const juce::String& tag)
     { applyPresetTag (tag); };
 }
 
-KOLTProcessor::~KOLTProcessor() = default;
+KOLTProcessor::~KOLTProcessor()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (&changeWatch);
+}
 
 const juce::String KOLTProcessor::getName() const { return kolt::productName; }
 
@@ -84,13 +91,28 @@ void KOLTProcessor::setCurrentProgram (int index)
     if (! KOLTPresets::isFactoryProgram (index))
         return;
 
+    // Only atomics on this path: a host may call from its audio thread.
+    if (index == restoredProgram.load())
+        return;
+
+    applyProgram (index);
+}
+
+void KOLTProcessor::chooseProgram (int index)
+{
+    if (KOLTPresets::isFactoryProgram (index))
+        applyProgram (index);
+}
+
+void KOLTProcessor::applyProgram (int index)
+{
     // A host may switch programs from its own thread; the undo lists belong to the
     // message thread, so only a change made there becomes an undo step.
     if (juce::MessageManager::existsAndIsCurrentThread())
         undoHistory.checkpoint();
 
     const kolt::UndoHistory::ScopedSuppress suppress (undoHistory);
-    currentProgram = index;
+    takeProgramNumber (index);
     userPresetName.clear();
     KOLTPresets::apply (KOLTPresets::all()[(size_t) index], parameterState);
     notifyHostOfProgramChange();
@@ -138,7 +160,7 @@ void KOLTProcessor::resetToDefaults()
     undoHistory.checkpoint();
 
     const kolt::UndoHistory::ScopedSuppress suppress (undoHistory);
-    currentProgram = 0;
+    takeProgramNumber (0);
     userPresetName.clear();
     KOLTPresets::apply (KOLTPresets::all()[0], parameterState);
     notifyHostOfProgramChange();
@@ -160,9 +182,15 @@ void KOLTProcessor::applyPresetTag (const juce::String& tag)
     {
         userPresetName.clear();
         const int program = tag.fromFirstOccurrenceOf ("program:", false, false).getIntValue();
-        currentProgram = KOLTPresets::isFactoryProgram (program) ? program : 0;
+        takeProgramNumber (program);
         notifyHostOfProgramChange();
     }
+}
+
+void KOLTProcessor::takeProgramNumber (int program)
+{
+    restoredProgram = -1;
+    currentProgram = KOLTPresets::isFactoryProgram (program) ? program : 0;
 }
 
 void KOLTProcessor::notifyHostOfProgramChange()

@@ -74,6 +74,10 @@ public:
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;
+    // The host's program change. A host reopening a project may apply the program
+    // it remembers once more after restoring the state: while that state's program
+    // is current and no parameter has changed since the restore, applying that
+    // same program keeps the restored values.
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -83,6 +87,11 @@ public:
 
     // The 11 parameter values as the engine's settings; any thread.
     CorvelleSettings readSettings() const;
+
+    // A program chosen inside the plug-in (the editor's preset menu and keys):
+    // applied like setCurrentProgram applies one, also when it is the program a
+    // just-restored host state names.
+    void chooseProgram (int index);
 
     // Factory program 0 with every applied parameter at its default, as one undo step.
     void resetToDefaults();
@@ -125,6 +134,11 @@ public:
     const Slot& activeSlot = slotInUse;
 
 private:
+    void applyProgram (int index);
+    // currentProgram = program when it names a factory program, else 0. A program
+    // change ends the claim of a restored host state.
+    void takeProgramNumber (int program);
+
     // Tells the host that the current program changed. Every program change the
     // plug-in makes itself calls this, so the host's program display (in VST3 a
     // parameter of its own) never goes stale.
@@ -138,6 +152,18 @@ private:
     juce::CriticalSection compareLock;
 
     std::array<std::atomic<float>*, KOLTParams::numParameters> rawValues {};
+
+    // The program the last restored host state names, until a parameter or the
+    // program changes; -1 otherwise. Read and cleared on any thread.
+    std::atomic<int> restoredProgram { -1 };
+
+    struct ChangeWatch : juce::AudioProcessorParameter::Listener
+    {
+        explicit ChangeWatch (std::atomic<int>& p) : program (p) {}
+        void parameterValueChanged (int, float) override { program.store (-1); }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<int>& program;
+    } changeWatch { restoredProgram };
 
     // While a slot switch sets the parameters, a host saving its state from another
     // thread gets the settings, program and compare pair as they stood before the

@@ -135,7 +135,7 @@ void KOLTProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     parameterState.replaceState (tree);
-    currentProgram = KOLTPresets::isFactoryProgram (program) ? program : 0;
+    takeProgramNumber (program);
 
     for (auto* parameter : getParameters())
     {
@@ -156,6 +156,9 @@ void KOLTProcessor::setStateInformation (const void* data, int sizeInBytes)
     undoHistory.clear();
     otherStacks = kolt::UndoHistory::Stacks();
 
+    // From here the restored values answer for the restored program (see
+    // setCurrentProgram), until something changes.
+    restoredProgram = currentProgram.load();
     notifyHostOfProgramChange();
 }
 

@@ -73,7 +73,7 @@ bool KOLTProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
     }
 
     const int program = xml.getIntAttribute ("program", 0);
-    currentProgram = KOLTPresets::isFactoryProgram (program) ? program : 0;
+    takeProgramNumber (program);
     userPresetName = name;
 
     // Loading a preset is a program change the plug-in makes itself.

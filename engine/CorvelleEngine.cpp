@@ -98,9 +98,8 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
     const juce::dsp::ProcessSpec mono { sampleRate, specBlock, 1 };
     const auto rate = static_cast<float> (sampleRate);
 
-    inFollower.configure (sampleRate);
+    // The reset below creates the followers' loudness states for the rate.
     inFollower.resetOnJump = true;
-    outFollower.configure (sampleRate);
     outFollower.resetOnJump = false;
 
     detector.prepare (sampleRate, pieceSize, tuning);
@@ -207,6 +206,9 @@ void CorvelleEngine::measureNoiseBands()
     if (snareFx == nullptr)
         return;
 
+    // From the noise's start, whatever the unit played before this prepare.
+    snareFx->reset();
+
     const int n = static_cast<int> (sampleRate);
     const int q = n / 4;
     std::vector<float> zeros (static_cast<size_t> (n)), noiseL (static_cast<size_t> (n)),
@@ -235,11 +237,15 @@ void CorvelleEngine::reset()
     if (! prepared)
         return;
 
-    inFollower.clear();
-    outFollower.clear();
+    // New loudness states: a cleared follower would still carry its meter's
+    // filter state and buffer position from what was played before.
+    inFollower.configure (sampleRate);
+    outFollower.configure (sampleRate);
     pendingMatchSample = -1;
 
-    detector.reset();
+    // The triggers too: followers still full of the last hit, or a trigger left
+    // disarmed, would move or drop the first hits after the reset.
+    detector.restart();
 
     dryDelay.reset();
     for (auto* filter : { &lowFilter, &snareHighPass, &midLowPass, &snareLowPass, &highFilter, &punchSplit, &subLowPass })
@@ -479,15 +485,13 @@ void CorvelleEngine::runInputAndBands (const float* left, const float* right, in
                 const double target = std::min (voicing::detectorAverageLufs - average, voicing::detectorRecentLufs - recent);
                 setDomainTarget (static_cast<float> (std::clamp (target, -voicing::detectorGainLimitDb, voicing::detectorGainLimitDb)));
             }
-            else if (inFollower.state != nullptr && inFollower.totalFrames > 0)
+            else if (inFollower.configured() && inFollower.totalFrames > 0)
             {
                 // Before an average exists, pull loud material down at once.
-                const auto window = std::max<long> (1, static_cast<long> (inFollower.totalFrames * 1000.0 / sampleRate));
-                double loudness = -std::numeric_limits<double>::infinity();
-                const int status = window < 400
-                                       ? ebur128_loudness_window (inFollower.state, static_cast<unsigned long> (window), &loudness)
-                                       : ebur128_loudness_momentary (inFollower.state, &loudness);
-                if (status == EBUR128_SUCCESS && std::isfinite (loudness) && loudness > voicing::detectorGateLufs)
+                const auto window = std::max (1, static_cast<int> (inFollower.totalFrames * 1000.0 / sampleRate));
+                const double power = inFollower.windowPower (window);
+                const double loudness = loudnessOf (power);
+                if (power > 0.0 && loudness > voicing::detectorGateLufs)
                     domainDb.setCurrentAndTargetValue (static_cast<float> (std::clamp (voicing::detectorAverageLufs - loudness, -voicing::detectorGainLimitDb, 0.0)));
             }
         }

@@ -36,7 +36,11 @@ public:
     // A rate of 0 or below counts as 48 kHz; channels are clamped to 1..2.
     void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
 
-    // Clears all signal state; does nothing before the first prepare.
+    // Returns all signal state to that of a freshly prepared engine (new
+    // loudness states, effects rebuilt from their seeds, the detector's
+    // triggers restarted), so that the same input gives the same output
+    // whatever was played or prepared before. Allocates, like prepare. Does
+    // nothing before the first prepare.
     void reset();
 
     // Processes the buffer in place; does nothing before the first prepare or

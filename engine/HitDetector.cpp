@@ -69,6 +69,13 @@ void HitDetector::reset() noexcept
     lastPendingStart = -(std::int64_t (1) << 40);
 }
 
+void HitDetector::restart() noexcept
+{
+    reset();
+    lowTrigger.restart();
+    midTrigger.restart();
+}
+
 void HitDetector::process (float* low, float* mid, const float* snareBand, const float* high, int numSamples, long long startSample, bool gridEnd, Hits& kicks, Hits& snares) noexcept
 {
     kicks.count = 0;

@@ -58,6 +58,10 @@ public:
     // followers and arming.
     void reset() noexcept;
 
+    // reset() and the triggers restarted too: the state of a freshly prepared
+    // detector, whatever it heard before.
+    void restart() noexcept;
+
     // One piece of at most blockSize samples. startSample: absolute position of
     // the piece; gridEnd: the piece ends on a multiple of 32.
     void process (float* low, float* mid, const float* snare, const float* high, int numSamples, long long startSample, bool gridEnd, Hits& kicks, Hits& snares) noexcept;

@@ -3,32 +3,101 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <xmmintrin.h>
+#endif
+
 namespace kolt
 {
 
 namespace
 {
 constexpr int maxTotalFrames = 1 << 30;
+constexpr double pi = 3.14159265358979323846;
 
-double powerOf (double lufs) noexcept
+// Results too small for a normal double become 0 while the weighting filter
+// runs, so its decaying memory reaches exact silence instead of crawling
+// through denormals; the caller's own mode is restored afterwards.
+struct FlushToZero
 {
-    return std::isfinite (lufs) ? std::pow (10.0, (lufs + 0.691) / 10.0) : 0.0;
-}
+#if defined(__SSE2__) || defined(_M_X64)
+    const unsigned int saved = _mm_getcsr();
+    FlushToZero() noexcept { _mm_setcsr (saved | _MM_FLUSH_ZERO_ON); }
+    ~FlushToZero() { _mm_setcsr (saved); }
+#endif
+};
 }  // namespace
-
-LevelFollower::~LevelFollower()
-{
-    if (state != nullptr)
-        ebur128_destroy (&state);
-}
 
 void LevelFollower::configure (double newSampleRate)
 {
-    if (state != nullptr)
-        ebur128_destroy (&state);
-
     sampleRate = newSampleRate;
-    state = ebur128_init (2, static_cast<unsigned long> (std::lround (sampleRate)), EBUR128_MODE_M);
+    integerRate = std::lround (sampleRate);
+    ringMask = 0;
+    treeLeaves = 0;
+    measured = 0;
+    headSum = 0.0;
+    for (auto& channel : v)
+        std::fill (std::begin (channel), std::end (channel), 0.0);
+
+    if (! (integerRate >= 16 && integerRate <= 2822400))
+    {
+        energy.clear();
+        suffix.clear();
+        tree.clear();
+        clear();
+        return;
+    }
+
+    // The two stages of the K-weighting for this rate, from their analogue
+    // prototypes by the bilinear transform: a high shelf of +4 dB above about
+    // 1.7 kHz, then the RLB high-pass at 38 Hz, combined into one fourth-order
+    // section.
+    const auto rate = static_cast<double> (integerRate);
+    double f0 = 1681.974450955533;
+    const double gainDb = 3.999843853973347;
+    double q = 0.7071752369554196;
+    double k = std::tan (pi * f0 / rate);
+    const double vh = std::pow (10.0, gainDb / 20.0);
+    const double vb = std::pow (vh, 0.4996667741545416);
+    const double a0 = 1.0 + k / q + k * k;
+    const double pb0 = (vh + vb * k / q + k * k) / a0;
+    const double pb1 = 2.0 * (k * k - vh) / a0;
+    const double pb2 = (vh - vb * k / q + k * k) / a0;
+    const double pa1 = 2.0 * (k * k - 1.0) / a0;
+    const double pa2 = (1.0 - k / q + k * k) / a0;
+
+    f0 = 38.13547087602444;
+    q = 0.5003270373238773;
+    k = std::tan (pi * f0 / rate);
+    const double ra1 = 2.0 * (k * k - 1.0) / (1.0 + k / q + k * k);
+    const double ra2 = (1.0 - k / q + k * k) / (1.0 + k / q + k * k);
+
+    // Numerator (pb0, pb1, pb2) * (1, -2, 1), denominator (1, pa1, pa2) * (1, ra1, ra2).
+    b[0] = pb0;
+    b[1] = pb0 * -2.0 + pb1;
+    b[2] = pb0 + pb1 * -2.0 + pb2;
+    b[3] = pb1 + pb2 * -2.0;
+    b[4] = pb2;
+    a[0] = 1.0;
+    a[1] = ra1 + pa1;
+    a[2] = ra2 + pa1 * ra1 + pa2;
+    a[3] = pa1 * ra2 + pa2 * ra1;
+    a[4] = pa2 * ra2;
+
+    // The momentary window is four times the rounded 100 ms; shorter windows
+    // take whole frames of the rate. The ring also holds the block the oldest
+    // window starts in.
+    const long hundredMs = (integerRate + 5) / 10;
+    momentaryFrames = 4 * hundredMs;
+    const std::int64_t longest = std::max<std::int64_t> (momentaryFrames, integerRate * 400 / 1000) + 2 * blockFrames;
+    std::int64_t ring = 2 * blockFrames;
+    while (ring < longest)
+        ring *= 2;
+    ringMask = ring - 1;
+    treeLeaves = ring / blockFrames;
+    energy.assign (static_cast<size_t> (ring), 0.0);
+    suffix.assign (static_cast<size_t> (ring), 0.0);
+    tree.assign (static_cast<size_t> (2 * treeLeaves), 0.0);
     clear();
 }
 
@@ -42,6 +111,121 @@ void LevelFollower::clear() noexcept
     jumped = false;
     pos = 0;
     totalFrames = 0;
+}
+
+void LevelFollower::measure (int chunk) noexcept
+{
+    {
+        const FlushToZero ftz;
+        const double a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
+        const double b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3], b4 = b[4];
+        for (int c = 0; c < 2; ++c)
+        {
+            double s1 = v[c][0], s2 = v[c][1], s3 = v[c][2], s4 = v[c][3];
+            double* out = weighted[c];
+            for (int i = 0; i < chunk; ++i)
+            {
+                const double s0 = static_cast<double> (frames[2 * i + c]) - a1 * s1 - a2 * s2 - a3 * s3 - a4 * s4;
+                out[i] = b0 * s0 + b1 * s1 + b2 * s2 + b3 * s3 + b4 * s4;
+                s4 = s3;
+                s3 = s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            v[c][0] = s1;
+            v[c][1] = s2;
+            v[c][2] = s3;
+            v[c][3] = s4;
+        }
+    }
+
+    // Squares in the caller's floating-point mode, as a reader of the weighted
+    // samples would form them.
+    for (int i = 0; i < chunk; ++i)
+    {
+        const double e = weighted[0][i] * weighted[0][i] + weighted[1][i] * weighted[1][i];
+        energy[static_cast<size_t> (measured & ringMask)] = e;
+        headSum += e;
+        ++measured;
+        if ((measured & (blockFrames - 1)) == 0)
+            closeBlock();
+    }
+}
+
+void LevelFollower::closeBlock() noexcept
+{
+    const std::int64_t start = (measured - blockFrames) & ringMask;
+    double tail = 0.0;
+    for (std::int64_t i = blockFrames - 1; i >= 0; --i)
+    {
+        tail += energy[static_cast<size_t> (start + i)];
+        suffix[static_cast<size_t> (start + i)] = tail;
+    }
+
+    std::int64_t node = treeLeaves + (((measured - blockFrames) >> blockShift) & (treeLeaves - 1));
+    tree[static_cast<size_t> (node)] = headSum;
+    for (node >>= 1; node >= 1; node >>= 1)
+        tree[static_cast<size_t> (node)] = tree[static_cast<size_t> (2 * node)] + tree[static_cast<size_t> (2 * node + 1)];
+    headSum = 0.0;
+}
+
+double LevelFollower::blockRangeSum (std::int64_t firstBlock, std::int64_t endBlock) const noexcept
+{
+    if (endBlock <= firstBlock)
+        return 0.0;
+
+    const auto span = [this] (std::int64_t lo, std::int64_t hi)
+    {
+        double sum = 0.0;
+        for (lo += treeLeaves, hi += treeLeaves; lo < hi; lo >>= 1, hi >>= 1)
+        {
+            if ((lo & 1) != 0)
+                sum += tree[static_cast<size_t> (lo++)];
+            if ((hi & 1) != 0)
+                sum += tree[static_cast<size_t> (--hi)];
+        }
+        return sum;
+    };
+
+    const std::int64_t lo = firstBlock & (treeLeaves - 1);
+    const std::int64_t hi = lo + (endBlock - firstBlock);
+    return hi <= treeLeaves ? span (lo, hi) : span (lo, treeLeaves) + span (0, hi - treeLeaves);
+}
+
+double LevelFollower::sumOfLast (std::int64_t count) const noexcept
+{
+    const std::int64_t end = measured;
+    const std::int64_t start = end - count;
+    const std::int64_t startBlock = start >> blockShift;  // floor, also before the first frame
+    const std::int64_t endBlock = end >> blockShift;
+
+    if (startBlock == endBlock)
+    {
+        double sum = 0.0;
+        for (std::int64_t i = start; i < end; ++i)
+            sum += energy[static_cast<size_t> (i & ringMask)];
+        return sum;
+    }
+
+    // Tail of the oldest block, the whole blocks after it, the block being filled.
+    return suffix[static_cast<size_t> (start & ringMask)] + blockRangeSum (startBlock + 1, endBlock) + headSum;
+}
+
+double LevelFollower::windowPower (int milliseconds) const noexcept
+{
+    if (! configured())
+        return 0.0;
+    if (milliseconds >= 400)
+        return momentaryPower();
+    const std::int64_t count = static_cast<std::int64_t> (integerRate) * std::max (0, milliseconds) / 1000;
+    if (count <= 0)
+        return 0.0;
+    return sumOfLast (count) / static_cast<double> (count);
+}
+
+double LevelFollower::momentaryPower() const noexcept
+{
+    return configured() ? sumOfLast (momentaryFrames) / static_cast<double> (momentaryFrames) : 0.0;
 }
 
 bool LevelFollower::push (float left, float right) noexcept
@@ -58,27 +242,19 @@ bool LevelFollower::push (float left, float right) noexcept
     // while frames were waiting, measure them all rather than dropping some.
     const int chunk = pos;
     pos = 0;
-    if (state == nullptr)
+    if (! configured())
         return false;
 
-    ebur128_add_frames_float (state, frames, static_cast<size_t> (chunk));
+    measure (chunk);
     totalFrames = std::min (maxTotalFrames, totalFrames + chunk);
 
     // The first 100 ms are too short for a meaningful reading.
     if (0.1 * sampleRate > totalFrames)
         return true;
 
-    const auto windowMs = static_cast<unsigned long> (totalFrames * 1000.0 / sampleRate);
-
-    double momentary = -HUGE_VAL;
-    const int status = windowMs < 400 ? ebur128_loudness_window (state, windowMs, &momentary)
-                                      : ebur128_loudness_momentary (state, &momentary);
-    const double p = status == EBUR128_SUCCESS ? powerOf (momentary) : 0.0;
-
-    double shortTerm = -HUGE_VAL;
-    if (windowMs > 0 && ebur128_loudness_window (state, std::min (windowMs, 100ul), &shortTerm) != EBUR128_SUCCESS)
-        shortTerm = -HUGE_VAL;
-    shortPower = powerOf (shortTerm);
+    const auto windowMs = static_cast<int> (totalFrames * 1000.0 / sampleRate);
+    const double p = windowPower (windowMs);
+    shortPower = windowPower (std::min (windowMs, 100));
 
     // Readings more than 10 dB under the average (pauses, tails) are ignored so
     // that the average stays at the level of the playing material.

@@ -75,11 +75,7 @@ void TransientTrigger::prepare (double newSampleRate, int blockSize)
 {
     sampleRate = newSampleRate;
     const int m = std::max (1, blockSize);
-    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != m)
-    {
-        scratch.setSize (2, m);
-        scratch.clear();
-    }
+    capacity = m;
 
     if (shaperPrepared)
     {
@@ -98,6 +94,13 @@ void TransientTrigger::prepare (double newSampleRate, int blockSize)
     armed = true;
 }
 
+void TransientTrigger::restart() noexcept
+{
+    shaper.bodyEnv = shaper.fastEnv = shaper.tailEnv = 0.0;
+    shaper.denormalOffset = 1.0e-15;
+    armed = true;
+}
+
 double TransientTrigger::thresholdDb (float sensitivity) noexcept
 {
     const double s = sensitivity / 100.0;
@@ -107,48 +110,67 @@ double TransientTrigger::thresholdDb (float sensitivity) noexcept
 int TransientTrigger::process (const juce::AudioBuffer<float>& input, int numSamples, float sensitivity, int* offsets, int maxOffsets) noexcept
 {
     const int inChannels = input.getNumChannels();
-    const int n = std::min ({ numSamples, scratch.getNumSamples(), input.getNumSamples() });
+    const int n = std::min ({ numSamples, capacity, input.getNumSamples() });
     if (n <= 0 || inChannels <= 0)
         return 0;
 
+    const bool cleared = input.hasBeenCleared();
     const float* in0 = input.getReadPointer (0);
     const float* in1 = input.getReadPointer (inChannels > 1 ? 1 : 0);
-    float* s0 = scratch.getWritePointer (0);
-    float* s1 = scratch.getWritePointer (1);
-    if (input.hasBeenCleared())
-    {
-        std::fill (s0, s0 + n, 0.0f);
-        std::fill (s1, s1 + n, 0.0f);
-    }
-    else
-    {
-        std::copy (in0, in0 + n, s0);
-        std::copy (in1, in1 + n, s1);
-    }
 
     shaper.bypassed = false;
     shaper.attack = 100.0;
     shaper.sustain = 0.0;
     shaper.outputGain = 1.0;
-    float* channels[2] = { s0, s1 };
-    juce::AudioBuffer<float> view (channels, 2, n);  // refers to the scratch, no allocation
-    shaper.process (view);
 
     const double h = std::pow (10.0, thresholdDb (sensitivity) / 20.0);
     const double rearm = (h - 1.0) / 2.0 + 1.0;
-    const bool cleared = input.hasBeenCleared();
 
+    // The shaper of QUOREngine::process, step for step, on both channels. Its
+    // gain with attack 100, sustain 0 and output 1 is exp (log (y)) times 1,
+    // y = max (fast / body, 1), or NaN when tail / body is not finite. The
+    // shaped sample over the input, r, lies within 1e-7 of that gain (float
+    // rounding of the shaped sample, the 1e-15 offset against inputs of at
+    // least 0.001), so a gain further than 1e-6 from the threshold in question
+    // decides as the shaped sample would; only closer ones, and y = 1, are
+    // worked out exactly.
     int count = 0;
     for (int k = 0; k < n; ++k)
     {
+        const double d = shaper.denormalOffset;
+        shaper.denormalOffset = -d;
+
         const float v0 = cleared ? 0.0f : in0[k];
         const float v1 = cleared ? 0.0f : in1[k];
+        const double xL = static_cast<double> (v0) - d;
+        const double xR = static_cast<double> (v1) - d;
+        const double aL = std::abs (xL), aR = std::abs (xR);
+        const double level = std::isnan (aL) ? aR : std::max (aL, aR);
+        shaper.bodyEnv = shaper.bodyCoef.gain * level + shaper.bodyCoef.pole * shaper.bodyEnv;
+        shaper.fastEnv = shaper.fastCoef.gain * level + shaper.fastCoef.pole * shaper.fastEnv;
+        shaper.tailEnv = shaper.tailCoef.gain * level + shaper.tailCoef.pole * shaper.tailEnv;
+
         const bool useSecond = std::abs (v1) > std::abs (v0);
         const double x = useSecond ? v1 : v0;
         if (! (std::abs (x) >= 0.001))
             continue;  // too quiet to judge: never fires, never re-arms
 
-        const double r = (useSecond ? s1[k] : s0[k]) / x;
+        const double b = std::sqrt (shaper.bodyEnv);
+        const double y = std::max (std::sqrt (shaper.fastEnv) / b, 1.0);
+        const bool tailFinite = (shaper.bodyEnv >= 1.0e-150 && shaper.tailEnv <= 1.0e150)
+                                || std::isfinite (std::sqrt (shaper.tailEnv) / b);
+        if (! tailFinite)
+            continue;  // a NaN gain neither fires nor re-arms
+
+        const double limit = armed ? h : rearm;
+        double r = y;
+        if (y == 1.0 || ! (std::abs (y - limit) > limit * 1.0e-6))
+        {
+            const double g = y == 1.0 ? 1.0 : std::exp (std::log (y));
+            const double shaped = static_cast<float> (((useSecond ? xR : xL) * g + d) * 1.0);
+            r = shaped / x;
+        }
+
         if (armed && r >= h)
         {
             if (count < maxOffsets)

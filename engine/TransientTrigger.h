@@ -42,8 +42,12 @@ namespace kolt
 class TransientTrigger
 {
 public:
-    // Allocates the scratch buffer (throws std::bad_alloc when it cannot).
+    // Sets the rate and the longest block process scans; allocates nothing.
     void prepare (double newSampleRate, int blockSize);
+
+    // Returns the followers and the arming to where a first prepare leaves
+    // them, keeping the rate.
+    void restart() noexcept;
 
     // Scans up to numSamples of the input (one or two channels). Writes at most
     // maxOffsets sample offsets in increasing order and returns their count.
@@ -52,8 +56,10 @@ public:
     // Gain threshold in dB for a sensitivity in 0..100 (12 dB at 0, 2 dB at 100).
     static double thresholdDb (float sensitivity) noexcept;
 
+    // The shaper runs inside process on the louder channel's view of the
+    // input; its gain is worked out only where the trigger looks at it.
     QUOREngine shaper;
-    juce::AudioBuffer<float> scratch;  // the shaper works on this copy
+    int capacity = 1;  // samples process scans at most: the prepared block size
     double sampleRate = 48000.0;
     bool shaperPrepared = false;
     bool armed = true;  // may fire; the detector sets it after silence

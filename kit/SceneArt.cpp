@@ -7,6 +7,20 @@
 namespace
 {
 bool near (float a, float b, float tolerance = 0.001f) { return std::abs (a - b) < tolerance; }
+
+// The framework's own rescale leaves an opaque target uncleared, and its last
+// column is not quite covered: start from black so the same bitmap always
+// gives the same pixels.
+juce::Image rescaled (const juce::Image& source, int width, int height)
+{
+    if (source.isNull())
+        return {};
+    juce::Image out (source.getFormat(), width, height, true);
+    juce::Graphics g (out);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (source, juce::AffineTransform::scale ((float) width / (float) source.getWidth(), (float) height / (float) source.getHeight()));
+    return out;
+}
 }  // namespace
 
 float SceneArt::pixelScaleOf (juce::Graphics& g)
@@ -56,7 +70,7 @@ juce::Image& SceneArt::Scaled::imageFor (float s)
         return cached;
 
     const auto& source = (s > 1.0f && x2.isValid()) ? x2 : (x1.isValid() ? x1 : x2);
-    cached = source.rescaled (juce::jmax (1, juce::roundToInt (area.getWidth() * s)), juce::jmax (1, juce::roundToInt (area.getHeight() * s)), juce::Graphics::highResamplingQuality);
+    cached = rescaled (source, juce::jmax (1, juce::roundToInt (area.getWidth() * s)), juce::jmax (1, juce::roundToInt (area.getHeight() * s)));
     cachedScale = s;
     return cached;
 }

@@ -253,7 +253,7 @@ void UpdateChecker::checkNow()
             return;
         }
 
-        const auto opened = openManifest (got.body.toString(), key);
+        const auto opened = openManifest (got.body, key);
 
         if (opened.refusal != Refusal::none)
         {
@@ -602,7 +602,7 @@ juce::String launchInstaller (const juce::File& file)
 
     // open hands the package over and exits; a refusal only shows in its exit
     // code, so wait a moment for it rather than report success too early.
-    if (open.waitForProcessToFinish (5000) && open.getExitCode() != 0)
+    if (open.waitForProcessToFinish (3000) && open.getExitCode() != 0)
         return "macOS would not open the installer";
 
     return {};

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -62,18 +63,42 @@ inline double replaceNearSilence (double sample, std::uint32_t state)
     return std::fabs (sample) < 1.18e-23 ? static_cast<double> (state) * 1.18e-17 : sample;
 }
 
+// The exponent frexpf gives for the sample as a float, read from its bits
+// (library calls here cost more than the rest of a unit's frame): 0 for zero,
+// infinities and NaN; subnormals are scaled into the normal range first.
 inline int ditherExponent (double sample)
 {
+    auto x = static_cast<float> (sample);
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &x, sizeof bits);
+    std::uint32_t magnitude = bits & 0x7fffffffu;
+    if (magnitude >= 0x7f800000u || magnitude == 0)
+        return 0;
     int exponent = 0;
-    std::frexp (static_cast<float> (sample), &exponent);
-    return exponent;
+    if (magnitude < 0x00800000u)
+    {
+        x *= 33554432.0f;  // 2^25
+        std::memcpy (&bits, &x, sizeof bits);
+        magnitude = bits & 0x7fffffffu;
+        exponent = -25;
+    }
+    return exponent + static_cast<int> (magnitude >> 23) - 126;
+}
+
+// 2^n for n in -1022..1023, exactly, built from its bits.
+inline double powerOfTwo (int n)
+{
+    const auto bits = static_cast<std::uint64_t> (n + 1023) << 52;
+    double value = 0.0;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
 }
 
 // Adds noise at the size of the float's last bit, with a state already stepped.
 inline double addDither (double sample, std::uint32_t state, int exponent)
 {
     const long double noise = (static_cast<long double> (state) - 2147483647.0L) * 5.5e-36L
-                              * std::ldexp (1.0L, exponent + 62);
+                              * static_cast<long double> (powerOfTwo (exponent + 62));
     return static_cast<double> (static_cast<long double> (sample) + noise);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brennmark::layerfx::fx_ZivizOrid
 {
@@ -46,6 +47,14 @@ void ZivizOrid::run (Sample** inputs, Sample** outputs, int frames)
     Sample* outL = outputs[0];
     Sample* outR = outputs[1];
 
+    // The cosine and the cube root are the frame's costly calls; they are
+    // skipped only where their result is known exactly: the cosine of a phase
+    // that has not moved (no rate, between hits), the cube root of a zero rate,
+    // and a rate whose fade is surely 1 or more and so leaves the tone alone.
+    double cosinePhase = std::numeric_limits<double>::quiet_NaN(), cosine = 0.0;
+    const double surelyUnfaded = envelope > 0.0 ? (1.0 / envelope) * (1.0 / envelope) * (1.0 / envelope) * (1.0 + 1.0e-9)
+                                                : std::numeric_limits<double>::infinity();
+
     for (int i = 0; i < frames; ++i)
     {
         const double left = detail::replaceNearSilence (static_cast<double> (inL[i]), xorStateL);
@@ -63,10 +72,18 @@ void ZivizOrid::run (Sample** inputs, Sample** outputs, int frames)
         if (phase > phaseWrap)
             phase -= phaseWrap;
 
-        tone = (tone + std::cos (phase) * 0.001) * 0.998272;
-        const double fade = std::cbrt (rate) * envelope;
-        if (fade < 1.0)
-            tone *= fade;
+        if (! (phase == cosinePhase))
+        {
+            cosinePhase = phase;
+            cosine = std::cos (phase);
+        }
+        tone = (tone + cosine * 0.001) * 0.998272;
+        if (! (rate > surelyUnfaded))
+        {
+            const double fade = (rate == 0.0 ? rate : std::cbrt (rate)) * envelope;
+            if (fade < 1.0)
+                tone *= fade;
+        }
 
         const double sub = (tone + tone) * wet;
         const double yL = left * dry + sub;

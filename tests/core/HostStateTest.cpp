@@ -3,6 +3,8 @@
 #include "core/Parameters.h"
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -369,6 +371,122 @@ TEST_F (HostStateTest, RestoredMappingsAreCheckedBeforeTheyDriveAnything)
     const auto* stored = saved->getChildByName ("MIDI_MAPPINGS");
     ASSERT_NE (stored, nullptr);
     EXPECT_EQ (stored->getNumChildElements(), 1);
+}
+
+// A host reopening a project restores the state and may then apply the program it
+// remembers once more: from the message thread, a thread of its own or its audio
+// thread, before or after the first block. The restored state wins then; any other
+// program, a program chosen inside the plug-in, or the same program after a change
+// is applied as usual.
+TEST_F (HostStateTest, TheRestoredStateWinsOverItsOwnProgramAppliedAgain)
+{
+    // "Kick / Low 808 Under" chosen, then TUNE at 70 Hz; slot B in use with A
+    // holding the program's own values.
+    KOLTProcessor source;
+    source.setCurrentProgram (12);
+    source.selectCompareSlot (Slot::B);
+    drag (source, "tune", 70.0f);
+    const auto state = save (source);
+
+    enum class Caller
+    {
+        messageThread,
+        hostThread,
+        audioThreadBeforeFirstBlock,
+        audioThreadAfterFirstBlock
+    };
+
+    auto block = [] (KOLTProcessor& p)
+    {
+        juce::AudioBuffer<float> audio (2, 256);
+        audio.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (audio, midi);
+    };
+
+    for (auto caller : { Caller::messageThread, Caller::hostThread, Caller::audioThreadBeforeFirstBlock, Caller::audioThreadAfterFirstBlock })
+    {
+        SCOPED_TRACE ((int) caller);
+        KOLTProcessor reopened;
+        reopened.prepareToPlay (48000.0, 256);
+        restore (reopened, state);
+        const auto restored = fingerprint (reopened);
+        ASSERT_NEAR (reopened.parameterState.getRawParameterValue ("tune")->load(), 70.0f, 1e-4f);
+        ASSERT_EQ (reopened.activeSlot, Slot::B);
+
+        auto applyTwice = [&]
+        {
+            // Hosts may send it both ways, so twice.
+            if (caller == Caller::audioThreadAfterFirstBlock)
+                block (reopened);
+            reopened.setCurrentProgram (12);
+            reopened.setCurrentProgram (12);
+            if (caller != Caller::messageThread)
+                block (reopened);
+        };
+
+        if (caller == Caller::messageThread)
+            applyTwice();
+        else
+            std::thread (applyTwice).join();
+
+        EXPECT_EQ (fingerprint (reopened), restored);
+        EXPECT_NEAR (reopened.parameterState.getRawParameterValue ("tune")->load(), 70.0f, 1e-4f);
+        EXPECT_EQ (reopened.getCurrentProgram(), 12);
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (KOLTProcessor&)> act;
+        int program;
+        float tune;
+    };
+    const Case cases[] = {
+        { "another program", [] (KOLTProcessor& p)
+          { p.setCurrentProgram (4); },
+          4,
+          49.0f },
+        { "the same program after a change", [] (KOLTProcessor& p)
+          {
+              drag (p, "thump", 0.9f);
+              p.setCurrentProgram (12);
+          },
+          12,
+          43.65f },
+        { "the same program after host automation", [] (KOLTProcessor& p)
+          {
+              auto* mix = p.parameterState.getParameter ("mix");
+              mix->setValueNotifyingHost (0.5f);
+              p.setCurrentProgram (12);
+          },
+          12,
+          43.65f },
+        { "the same program chosen inside the plug-in", [] (KOLTProcessor& p)
+          { p.chooseProgram (12); },
+          12,
+          43.65f },
+        { "the same program after another one", [] (KOLTProcessor& p)
+          {
+              p.setCurrentProgram (0);
+              p.setCurrentProgram (12);
+          },
+          12,
+          43.65f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KOLTProcessor reopened;
+        restore (reopened, state);
+        const auto otherSlot = reopened.getOtherSlot();
+        c.act (reopened);
+
+        EXPECT_EQ (reopened.getCurrentProgram(), c.program);
+        EXPECT_NEAR (reopened.parameterState.getRawParameterValue ("tune")->load(), c.tune, 1e-4f);
+        EXPECT_EQ (reopened.getOtherSlot(), otherSlot);
+    }
 }
 
 }  // namespace

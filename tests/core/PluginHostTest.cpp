@@ -5,14 +5,22 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -486,6 +494,21 @@ TEST_F (PluginHostTest, ProgramRestoredByThePluginIsTheHostsCurrentProgram)
     EXPECT_EQ (samplesDifferingFromTheEngine (*restored, snapOnly), 0);
 }
 
+// The plug-in's document inside the VST3 component's state. The wrapper's block
+// holds binary lengths; the document is plain text within it.
+std::unique_ptr<juce::XmlElement> documentInComponentState (const juce::MemoryBlock& component)
+{
+    const auto* bytes = static_cast<const char*> (component.getData());
+    const auto* last = bytes + component.getSize();
+    const juce::String open ("<Corvelle"), close ("</Corvelle>");
+    const auto* start = std::search (bytes, last, open.toRawUTF8(), open.toRawUTF8() + open.length());
+    const auto* end = std::search (start, last, close.toRawUTF8(), close.toRawUTF8() + close.length());
+    if (end == last)
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (start, (int) (end - start) + close.length()));
+}
+
 // The plug-in's own state document inside what the host saves, so a test sees the
 // values the plug-in holds rather than the host's copy of them.
 std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& plugin)
@@ -500,16 +523,7 @@ std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& plu
     if (! component.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText()))
         return {};
 
-    // The wrapper's block holds binary lengths; the document is plain text within it.
-    const auto* bytes = static_cast<const char*> (component.getData());
-    const auto* last = bytes + component.getSize();
-    const juce::String open ("<Corvelle"), close ("</Corvelle>");
-    const auto* start = std::search (bytes, last, open.toRawUTF8(), open.toRawUTF8() + open.length());
-    const auto* end = std::search (start, last, close.toRawUTF8(), close.toRawUTF8() + close.length());
-    if (end == last)
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (start, (int) (end - start) + close.length()));
+    return documentInComponentState (component);
 }
 
 float pluginValue (const juce::XmlElement& document, const juce::String& id)
@@ -615,6 +629,508 @@ TEST_F (PluginHostTest, TweaksAfterAProgramSurviveTheReload)
             EXPECT_NEAR (pluginValue (*after, "thump"), 0.9f, 1e-6);
             EXPECT_NEAR (pluginValue (*after, "mix"), 0.3f, 1e-6);
         }
+    }
+}
+
+//==============================================================================
+// A host written against the VST3 interfaces alone, for sequences the framework's
+// own hosting does not let a test choose: which way a program change travels (the
+// edit controller, or the parameter changes of a process call), and exactly when.
+namespace direct
+{
+namespace Vst = Steinberg::Vst;
+using Steinberg::int32;
+using Steinberg::tresult;
+
+// FUnknown for objects the test owns on its stack: no counting, no other interface.
+#define CORVELLE_TEST_UNKNOWN                                                      \
+    tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override \
+    {                                                                              \
+        *obj = nullptr;                                                            \
+        return Steinberg::kNoInterface;                                            \
+    }                                                                              \
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }                   \
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+class ValueQueue : public Vst::IParamValueQueue
+{
+public:
+    explicit ValueQueue (Vst::ParamID parameter) : id (parameter) {}
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return (int32) points.size(); }
+
+    tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= (int32) points.size())
+            return Steinberg::kResultFalse;
+        offset = points[(size_t) index].first;
+        value = points[(size_t) index].second;
+        return Steinberg::kResultTrue;
+    }
+
+    tresult PLUGIN_API addPoint (int32 offset, Vst::ParamValue value, int32& index) override
+    {
+        index = (int32) points.size();
+        points.emplace_back (offset, value);
+        return Steinberg::kResultTrue;
+    }
+
+    CORVELLE_TEST_UNKNOWN
+
+    const Vst::ParamID id;
+    std::vector<std::pair<int32, Vst::ParamValue>> points;
+};
+
+class ParameterChanges : public Vst::IParameterChanges
+{
+public:
+    void add (Vst::ParamID id, Vst::ParamValue value)
+    {
+        int32 index = 0;
+        addParameterData (id, index)->addPoint (0, value, index);
+    }
+
+    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < (int32) queues.size() ? queues[(size_t) index].get() : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+        {
+            if (queues[i]->id == id)
+            {
+                index = (int32) i;
+                return queues[i].get();
+            }
+        }
+
+        index = (int32) queues.size();
+        queues.push_back (std::make_unique<ValueQueue> (id));
+        return queues.back().get();
+    }
+
+    CORVELLE_TEST_UNKNOWN
+
+    std::vector<std::unique_ptr<ValueQueue>> queues;
+};
+
+// Takes what the plug-in's controller tells the host and does nothing with it.
+class ComponentHandler : public Vst::IComponentHandler
+{
+public:
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return Steinberg::kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return Steinberg::kResultOk; }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return Steinberg::kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override { return Steinberg::kResultOk; }
+
+    CORVELLE_TEST_UNKNOWN
+};
+
+// The host's name, and no objects made for the plug-in.
+class HostApplication : public Vst::IHostApplication
+{
+public:
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const juce::String text ("Corvelle Test Host");
+        std::fill (name, name + 128, 0);
+        text.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (name), 127 * 2);
+        return Steinberg::kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kResultFalse;
+    }
+
+    tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual (iid, Vst::IHostApplication::iid)
+            || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
+        {
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+#undef CORVELLE_TEST_UNKNOWN
+
+// One instance of the bundle: component and controller made from its factory,
+// initialised, connected and processing, as a host sets them up.
+class Instance
+{
+public:
+    Instance()
+    {
+        auto binary = bundle().getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ("Grovane Corvelle Effect.so");
+        if (! library.open (binary.getFullPathName()))
+        {
+            problem = "cannot open " + binary.getFullPathName();
+            return;
+        }
+
+        using Entry = bool (*) (void*);
+        using GetFactory = Steinberg::IPluginFactory* (*) ();
+        auto entry = reinterpret_cast<Entry> (library.getFunction ("ModuleEntry"));
+        auto getFactory = reinterpret_cast<GetFactory> (library.getFunction ("GetPluginFactory"));
+        if (entry == nullptr || getFactory == nullptr || ! entry (library.getNativeHandle()))
+        {
+            problem = "the module does not start";
+            return;
+        }
+        entered = true;
+
+        factory = Steinberg::owned (getFactory());
+
+        for (int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo info;
+            if (factory->getClassInfo (i, &info) == Steinberg::kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                factory->createInstance (info.cid, Vst::IComponent::iid, (void**) &component);
+        }
+
+        Steinberg::TUID controllerClass {};
+        if (component == nullptr || component->initialize (&hostApplication) != Steinberg::kResultOk
+            || component->getControllerClassId (controllerClass) != Steinberg::kResultOk
+            || factory->createInstance (controllerClass, Vst::IEditController::iid, (void**) &controller) != Steinberg::kResultOk
+            || controller == nullptr || controller->initialize (&hostApplication) != Steinberg::kResultOk)
+        {
+            problem = "component or controller cannot be made";
+            return;
+        }
+
+        componentPoint = Steinberg::FUnknownPtr<Vst::IConnectionPoint> (component);
+        controllerPoint = Steinberg::FUnknownPtr<Vst::IConnectionPoint> (controller);
+        processor = Steinberg::FUnknownPtr<Vst::IAudioProcessor> (component);
+        if (componentPoint == nullptr || controllerPoint == nullptr || processor == nullptr)
+        {
+            problem = "component or controller lacks an interface";
+            return;
+        }
+
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+        controller->setComponentHandler (&handler);
+
+        // A host hands the component's initial state to the controller.
+        syncController();
+
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+                programId = info.id;
+            else
+                ids[juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title))] = info.id;
+        }
+
+        component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, block, 48000.0 };
+        processor->setupProcessing (setup);
+        component->setActive (true);
+        processor->setProcessing (true);
+        ready = true;
+    }
+
+    ~Instance()
+    {
+        if (ready)
+        {
+            processor->setProcessing (false);
+            component->setActive (false);
+        }
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        componentPoint = nullptr;
+        controllerPoint = nullptr;
+        processor = nullptr;
+        if (controller != nullptr)
+        {
+            controller->setComponentHandler (nullptr);
+            controller->terminate();
+            controller->release();
+            controller = nullptr;
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+            component = nullptr;
+        }
+        factory = nullptr;
+
+        using Exit = bool (*)();
+        if (entered)
+            if (auto exit = reinterpret_cast<Exit> (library.getFunction ("ModuleExit")))
+                exit();
+    }
+
+    // The component's state, as a host saves it into a project.
+    juce::MemoryBlock save()
+    {
+        Steinberg::MemoryStream stream;
+        component->getState (&stream);
+        return { stream.getData(), (size_t) stream.getSize() };
+    }
+
+    // A project reopened: the saved state to the component, then the component's
+    // state to the controller.
+    void restore (const juce::MemoryBlock& state)
+    {
+        Steinberg::MemoryStream stream (const_cast<void*> (state.getData()), (Steinberg::TSize) state.getSize());
+        component->setState (&stream);
+        syncController();
+    }
+
+    // One block of silence, with these parameter changes going in; what the
+    // plug-in reports going out.
+    ParameterChanges process (ParameterChanges* in = nullptr)
+    {
+        std::vector<float> left ((size_t) block), right ((size_t) block);
+        float* channels[] = { left.data(), right.data() };
+        std::vector<float> outLeft ((size_t) block), outRight ((size_t) block);
+        float* outChannels[] = { outLeft.data(), outRight.data() };
+
+        Vst::AudioBusBuffers input {}, output {};
+        input.numChannels = 2;
+        input.channelBuffers32 = channels;
+        output.numChannels = 2;
+        output.channelBuffers32 = outChannels;
+
+        ParameterChanges out;
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = block;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+        data.inputParameterChanges = in;
+        data.outputParameterChanges = &out;
+        processor->process (data);
+        return out;
+    }
+
+    // The normalised value a program index has on the program-change parameter.
+    static double programValue (int program) { return program / 13.0; }
+
+    juce::String problem;
+    bool ready = false;
+    Vst::IComponent* component = nullptr;  // owned: released in the destructor
+    Vst::IEditController* controller = nullptr;  // owned likewise
+    Steinberg::IPtr<Vst::IAudioProcessor> processor;
+    std::map<juce::String, Vst::ParamID> ids;  // by parameter name
+    Vst::ParamID programId = Vst::kNoParamId;
+    ComponentHandler handler;
+
+private:
+    void syncController()
+    {
+        auto state = save();
+        Steinberg::MemoryStream stream (state.getData(), (Steinberg::TSize) state.getSize());
+        controller->setComponentState (&stream);
+    }
+
+    static constexpr int32 block = 512;
+    juce::DynamicLibrary library;
+    bool entered = false;
+    Steinberg::IPtr<Steinberg::IPluginFactory> factory;
+    HostApplication hostApplication;
+    Steinberg::IPtr<Vst::IConnectionPoint> componentPoint, controllerPoint;
+
+    JUCE_DECLARE_NON_COPYABLE (Instance)
+};
+
+}  // namespace direct
+
+// A project saved after the host chose "Kick / Low 808 Under" and TUNE was set to
+// 70 Hz, with slot B in use: the plug-in's component state.
+juce::MemoryBlock sessionWithATweakedProgram()
+{
+    direct::Instance source;
+    if (! source.ready)
+        return {};
+
+    auto hostSets = [&] (Steinberg::Vst::ParamID id, double value)
+    {
+        source.controller->setParamNormalized (id, value);
+        direct::ParameterChanges in;
+        in.add (id, value);
+        source.process (&in);
+    };
+    hostSets (source.programId, direct::Instance::programValue (12));
+    hostSets (source.ids["Tune"], std::pow ((70.0 - 40.0) / 40.0, 0.78651816));
+
+    // The compare part as the plug-in writes it with slot B in use.
+    auto document = documentInComponentState (source.save());
+    if (document == nullptr)
+        return {};
+    auto* compare = document->getChildByName ("COMPARE");
+    compare->setAttribute ("active", "B");
+    auto* other = compare->createNewChildElement ("OTHER");
+    other->setAttribute ("preset", "program:3");
+    for (auto [id, v] : { std::pair { "thump", 0.2 }, { "snap", 0.25 }, { "punch", 0.3 } })
+    {
+        auto* entry = other->createNewChildElement ("P");
+        entry->setAttribute ("id", id);
+        entry->setAttribute ("v", v);
+    }
+
+    // Restored once and saved again, so the state is in the plug-in's own full form.
+    juce::MemoryBlock crafted;
+    juce::AudioProcessor::copyXmlToBinary (*document, crafted);
+    direct::Instance session;
+    if (! session.ready)
+        return {};
+    session.restore (crafted);
+    return session.save();
+}
+
+// Reopened, the project's state is restored and the host sends the program it
+// remembers once more: in the first process call's parameter changes, or through
+// the edit controller before that call. Every value, the program and the other
+// slot stay as saved.
+TEST (PluginHostReopen, TheRestoredStateWinsOverItsProgramSentAgain)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto state = sessionWithATweakedProgram();
+    ASSERT_GT (state.getSize(), 0u);
+    const auto saved = documentInComponentState (state);
+    ASSERT_NE (saved, nullptr);
+    ASSERT_EQ (saved->getIntAttribute ("program", -1), 12);
+    ASSERT_NEAR (pluginValue (*saved, "tune"), 70.0f, 1e-4f);
+
+    for (bool throughTheController : { false, true })
+    {
+        SCOPED_TRACE (throughTheController ? "edit controller" : "first process call");
+        direct::Instance reopened;
+        ASSERT_TRUE (reopened.ready) << reopened.problem;
+        reopened.restore (state);
+
+        direct::ParameterChanges in;
+        if (throughTheController)
+            reopened.controller->setParamNormalized (reopened.programId, direct::Instance::programValue (12));
+        else
+            in.add (reopened.programId, direct::Instance::programValue (12));
+        reopened.process (&in);
+        reopened.process();
+
+        const auto after = documentInComponentState (reopened.save());
+        ASSERT_NE (after, nullptr);
+        EXPECT_EQ (after->toString(), saved->toString());
+        EXPECT_NEAR (pluginValue (*after, "tune"), 70.0f, 1e-4f);
+    }
+}
+
+// Another program chosen by the host after the restore is applied; the other slot
+// stays as restored.
+TEST (PluginHostReopen, AnotherProgramAfterTheRestoreStillApplies)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto state = sessionWithATweakedProgram();
+    ASSERT_GT (state.getSize(), 0u);
+
+    direct::Instance reopened;
+    ASSERT_TRUE (reopened.ready) << reopened.problem;
+    reopened.restore (state);
+
+    const auto four = direct::Instance::programValue (4);  // "Kick / Trap Sub Under": tune 49 Hz, thump 70 %
+    reopened.controller->setParamNormalized (reopened.programId, four);
+    direct::ParameterChanges in;
+    in.add (reopened.programId, four);
+    reopened.process (&in);
+
+    const auto after = documentInComponentState (reopened.save());
+    ASSERT_NE (after, nullptr);
+    EXPECT_EQ (after->getIntAttribute ("program", -1), 4);
+    EXPECT_NEAR (pluginValue (*after, "tune"), 49.0f, 1e-4f);
+    EXPECT_NEAR (pluginValue (*after, "thump"), 0.7f, 1e-6f);
+    EXPECT_EQ (after->getChildByName ("COMPARE")->toString(), documentInComponentState (state)->getChildByName ("COMPARE")->toString());
+}
+
+}  // namespace
+
+namespace
+{
+
+// Plays the input through an activated plug-in in blocks of `block`; the output.
+juce::AudioBuffer<float> playThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, int block)
+{
+    juce::AudioBuffer<float> output (input);
+    for (int start = 0; start + block <= output.getNumSamples(); start += block)
+    {
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, block);
+        juce::MidiBuffer midi;
+        plugin.processBlock (view, midi);
+    }
+    return output;
+}
+
+// What a host does while it loads a session (activate, a few silent blocks,
+// deactivate, activate again with its real block size), or when it changes the
+// block size after playing, must leave no trace in the sound: the same drums
+// then give the bits of a freshly loaded instance.
+TEST_F (PluginHostTest, ReactivatedInstanceSoundsLikeAFreshOne)
+{
+    const double rate = 48000.0;
+    const int block = 1024;
+    const auto drums = drumPattern (3 * (int) rate, rate);
+    juce::AudioBuffer<float> silence (2, 40 * 256);
+    silence.clear();
+    // Stopped in the middle of a hit, 0.3 s in.
+    juce::AudioBuffer<float> cut (2, 55 * 256);
+    for (int ch = 0; ch < 2; ++ch)
+        cut.copyFrom (ch, 0, drums, ch, 0, cut.getNumSamples());
+
+    auto fresh = load (rate, block);
+    ASSERT_NE (fresh, nullptr);
+    fresh->prepareToPlay (rate, block);
+    const auto expected = playThrough (*fresh, drums, block);
+    fresh->releaseResources();
+
+    struct Case
+    {
+        const char* before;
+        const juce::AudioBuffer<float>* played;
+    };
+    for (const auto& c : { Case { "silent blocks", &silence }, Case { "drums stopped in a hit", &cut } })
+    {
+        SCOPED_TRACE (c.before);
+        auto instance = load (rate, block);
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (rate, 256);
+        playThrough (*instance, *c.played, 256);
+        instance->releaseResources();
+        instance->prepareToPlay (rate, block);
+        const auto actual = playThrough (*instance, drums, block);
+        instance->releaseResources();
+
+        int differing = 0, changed = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < drums.getNumSamples(); ++i)
+            {
+                differing += actual.getSample (ch, i) != expected.getSample (ch, i) ? 1 : 0;
+                changed += expected.getSample (ch, i) != drums.getSample (ch, i) ? 1 : 0;
+            }
+        EXPECT_GT (changed, 0) << "the plug-in left the drums untouched";
+        EXPECT_EQ (differing, 0);
     }
 }
 

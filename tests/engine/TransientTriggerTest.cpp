@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace
@@ -239,4 +240,108 @@ TEST (TransientTrigger, RepreparingKeepsTheFollowers)
                      .empty());
 }
 
+// After a restart the trigger behaves as a freshly prepared one, however it
+// was left: here disarmed, in the middle of a loud hit, after an odd number of
+// samples (the shaper's offset sign).
+TEST (TransientTrigger, RestartForgetsWhatItHeard)
+{
+    const auto hits = signalOf (4800, [] (int i)
+                                { return click (i, 1000) + click (i, 3000, 0.3f); });
+
+    auto fresh = prepared();
+    const auto expected = fires (fresh, hits);
+    ASSERT_EQ (expected.size(), 2u);
+
+    auto used = prepared();
+    fires (used, signalOf (1001, [] (int i)
+                           { return click (i, 950, 0.9f); }));
+    ASSERT_FALSE (used.armed);
+    used.restart();
+    EXPECT_EQ (used.shaper.bodyEnv, 0.0);
+    EXPECT_EQ (used.shaper.denormalOffset, 1.0e-15);
+    EXPECT_EQ (fires (used, hits), expected);
+}
+
 }  // namespace
+
+namespace
+{
+// The trigger as first written: the whole shaper over a copy of the input,
+// then the shaped sample over the input against the threshold.
+int shapedReference (QUOREngine& shaper, bool& armed, const float* in0, const float* in1, int n, float sensitivity, int* offsets, int maxOffsets)
+{
+    std::vector<float> s0 (in0, in0 + n), s1 (in1, in1 + n);
+    float* channels[2] = { s0.data(), s1.data() };
+    juce::AudioBuffer<float> view (channels, 2, n);
+    shaper.process (view);
+    const double h = std::pow (10.0, kolt::TransientTrigger::thresholdDb (sensitivity) / 20.0);
+    const double rearm = (h - 1.0) / 2.0 + 1.0;
+    int count = 0;
+    for (int k = 0; k < n; ++k)
+    {
+        const bool useSecond = std::abs (in1[k]) > std::abs (in0[k]);
+        const double x = useSecond ? in1[k] : in0[k];
+        if (! (std::abs (x) >= 0.001))
+            continue;
+        const double r = (useSecond ? s1[size_t (k)] : s0[size_t (k)]) / x;
+        if (armed && r >= h)
+        {
+            if (count < maxOffsets)
+                offsets[count++] = k;
+            armed = false;
+        }
+        else if (! armed && r < rearm)
+            armed = true;
+    }
+    return count;
+}
+}  // namespace
+
+// The trigger works out the shaper's gain only where it must; every firing,
+// every re-arm and the followers' states must still be those of the shaped
+// copy, for stereo and mono input over many sensitivities.
+TEST (TransientTrigger, DecisionsEqualThoseOfTheShapedCopy)
+{
+    std::mt19937 generator (3);
+    std::normal_distribution<float> noise (0.0f, 1.0f);
+    std::vector<float> left (size_t (rate) * 4), right (left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        // Bursts of noise and clicks of many sizes over a low sine, with
+        // stretches that hover about the quiet limit.
+        const double t = double (i) / rate;
+        const float envelope = float (std::exp (-std::fmod (t, 0.173) / (0.002 + 0.01 * std::fmod (t, 0.7))));
+        const float level = float (std::pow (10.0, -3.0 * std::fmod (t * 1.3, 1.0)));
+        left[i] = level * envelope * noise (generator) + 0.0011f * float (std::sin (6.283185307179586 * 55.0 * t));
+        right[i] = i % 9000 < 4500 ? left[i] * 0.7f : level * envelope * noise (generator);
+    }
+
+    for (const float sensitivity : { -10.0f, 0.0f, 12.5f, 50.0f, 77.0f, 100.0f, 140.0f })
+        for (const bool stereo : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << "sensitivity " << sensitivity << (stereo ? " stereo" : " mono"));
+            auto trigger = prepared();
+            QUOREngine shaper;
+            shaper.prepareToPlay (rate, block);
+            bool armed = true;
+            long fired = 0;
+            for (size_t start = 0; start + block <= left.size(); start += block)
+            {
+                float* channels[2] = { left.data() + start, right.data() + start };
+                const juce::AudioBuffer<float> view (channels, stereo ? 2 : 1, block);
+                int offsets[4] = {}, expected[4] = {};
+                const int count = trigger.process (view, block, sensitivity, offsets, 4);
+                const int expectedCount = shapedReference (shaper, armed, channels[0], channels[stereo ? 1 : 0], block, sensitivity, expected, 4);
+                ASSERT_EQ (count, expectedCount) << "block at " << start;
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ (offsets[i], expected[i]) << "block at " << start;
+                ASSERT_EQ (trigger.armed, armed) << "block at " << start;
+                fired += count;
+            }
+            EXPECT_GT (fired, 10);
+            EXPECT_EQ (trigger.shaper.bodyEnv, shaper.bodyEnv);
+            EXPECT_EQ (trigger.shaper.fastEnv, shaper.fastEnv);
+            EXPECT_EQ (trigger.shaper.tailEnv, shaper.tailEnv);
+            EXPECT_EQ (trigger.shaper.denormalOffset, shaper.denormalOffset);
+        }
+}

@@ -111,9 +111,9 @@ TEST_F (KitArtwork, LightsAreDarkAtTheirEdgesAndBrightInside)
     }
 }
 
-// Scene with its three lights at full strength, at 1x and 2x, written to
-// <build>/kit-preview for a person to look at.
-TEST_F (KitArtwork, LitScenePreview)
+// Each light added at full strength brightens its own area of the scene, at
+// 1x and 2x; the lit scene is written to <build>/kit-preview to look at.
+TEST_F (KitArtwork, EachLightBrightensItsAreaOfTheScene)
 {
     const auto folder = juce::File (CORVELLE_BINARY_DIR).getChildFile ("kit-preview");
     ASSERT_TRUE (folder.createDirectory());

@@ -14,6 +14,7 @@
 #include "tests/kit/GuiFixture.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -143,7 +144,19 @@ struct Footer
     glimra::EngageKey engage;
 };
 
-TEST_F (KitPictures, WholeCanvasWithLightsAndLogoAtThreeGlowSteps)
+// Bright lettering pixels, which must all lie inside the logo's box.
+int brightOutside (const juce::Image& image, juce::Rectangle<float> box, float scale)
+{
+    const auto inside = (box * scale).getSmallestIntegerContainer();
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (! inside.contains (x, y) && image.getPixelAt (x, y).getBrightness() > 0.8f)
+                ++n;
+    return n;
+}
+
+TEST_F (KitPictures, HeaderMetersSceneAndLogoAtBothScales)
 {
     SceneArt art;
     Canvas canvas (art);
@@ -162,6 +175,46 @@ TEST_F (KitPictures, WholeCanvasWithLightsAndLogoAtThreeGlowSteps)
     Footer footer (fonts);
     footer.addTo (canvas);
 
+    // The header row with every key state: A lit, Save under the mouse,
+    // Previous pressed, Redo disabled.
+    header.darkKeys[1]->setState (juce::Button::buttonOver);
+    header.darkKeys[2]->setState (juce::Button::buttonDown);
+    for (int scale : { 1, 2 })
+    {
+        const auto row = canvas.createComponentSnapshot ({ 0, 0, 960, 40 }, true, (float) scale);
+        EXPECT_EQ (row.getWidth(), 960 * scale);
+        save (row, "header@" + juce::String (scale) + "x.png");
+    }
+
+    // The footer at several levels, from silence to over the top, the switch
+    // off on every other row.
+    const struct
+    {
+        float in, out, thump, snap, punch;
+    } levels[] = {
+        { -100.0f, -100.0f, -100.0f, -100.0f, 0.0f },
+        { -36.0f, -30.0f, -30.0f, -34.0f, 0.5f },
+        { -24.0f, -22.5f, -20.0f, -12.5f, 2.5f },
+        { -9.0f, -6.0f, -6.0f, -3.0f, 4.5f },
+        { 0.0f, 3.0f, 5.0f, 0.0f, 9.0f },
+    };
+    for (int scale : { 1, 2 })
+    {
+        juce::Image sheet (juce::Image::RGB, 960 * scale, 56 * (int) std::size (levels) * scale, true);
+        for (size_t i = 0; i < std::size (levels); ++i)
+        {
+            const auto& l = levels[i];
+            footer.set (l.in, l.in - 3.0f, l.out, l.out - 1.5f, l.thump, l.snap, l.punch);
+            footer.engage.on = i % 2 == 0;
+            const auto strip = canvas.createComponentSnapshot ({ 0, 544, 960, 56 }, true, (float) scale);
+            juce::Graphics g (sheet);
+            g.drawImageAt (strip, 0, (int) i * 56 * scale);
+        }
+        save (sheet, "meters@" + juce::String (scale) + "x.png");
+    }
+
+    // The whole canvas with the lights and the logo at three glow steps, and
+    // the logo alone.
     const struct
     {
         int glow, sheen, pulse, glimras;
@@ -171,6 +224,7 @@ TEST_F (KitPictures, WholeCanvasWithLightsAndLogoAtThreeGlowSteps)
         { 4, 4, 6, 6, -18.0f, -14.0f, -20.0f, -26.0f, 2.5f },
         { 8, 8, 12, 12, 0.0f, 3.0f, 0.0f, -3.0f, 6.0f },
     };
+    footer.engage.on = true;
     for (const auto& s : steps)
     {
         logo.frame = s.glow;
@@ -179,23 +233,19 @@ TEST_F (KitPictures, WholeCanvasWithLightsAndLogoAtThreeGlowSteps)
         glimras.frame = s.glimras;
         footer.set (s.in, s.in - 2.0f, s.out, s.out - 1.5f, s.thump, s.snap, s.punch);
         for (int scale : { 1, 2 })
-            save (render (canvas, (float) scale), "canvas-step" + juce::String (s.glow) + "@" + juce::String (scale) + "x.png");
-    }
-}
-
-TEST_F (KitPictures, LogoAtGlowStepsZeroFourAndEight)
-{
-    SceneArt art;
-    juce::Component canvas;
-    canvas.setBounds (0, 0, 960, 600);
-    motion::LogoView logo (art, fonts, "CORVELLE EFFECT");
-    logo.setBounds (284, 44, 392, 110);
-    canvas.addAndMakeVisible (logo);
-    for (int step : { 0, 4, 8 })
-        for (int scale : { 1, 2 })
         {
-            logo.frame = step;
-            save (render (logo, (float) scale), "logo-step" + juce::String (step) + "@" + juce::String (scale) + "x.png");
+            const juce::String suffix = "-glow" + juce::String (s.glow) + "@" + juce::String (scale) + "x.png";
+            const auto whole = render (canvas, (float) scale);
+            EXPECT_EQ (whole.getWidth(), 960 * scale);
+            save (whole, "canvas" + suffix);
+
+            const auto alone = render (logo, (float) scale);
+            EXPECT_EQ (alone.getWidth(), 392 * scale);
+            EXPECT_EQ (alone.getHeight(), 110 * scale);
+            // Nothing of the lettering falls outside its box or off the view.
+            EXPECT_EQ (brightOutside (alone, logo.layout().shapes[0].box.getUnion (logo.layout().texts[0].ink()), (float) scale), 0);
+            save (alone, "logo" + suffix);
         }
+    }
 }
 }  // namespace

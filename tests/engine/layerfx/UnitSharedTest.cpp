@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace brennmark::layerfx;
 
@@ -227,4 +228,25 @@ TEST (EffectUnitSignal, FloatOutputCarriesALastBitDitherFromTheSteppedState)
         EXPECT_LE (std::fabs (out[0] - x), std::ldexp (1.0f, e - 23)) << "at most about one step of the float";
     }
     EXPECT_EQ (unit->xorStateL, state);
+}
+
+// The dither's exponent and power of two come from bits, not from frexpf and
+// ldexp: they must agree with those for every kind of float a unit can output.
+TEST (EffectUnitSignal, DitherExponentAndScaleAgreeWithTheLibrary)
+{
+    std::vector<double> samples = { 0.0, -0.0, 1.0, -1.0, 0.5, 0.75, 3.0e38, -3.0e38, 1.0e39, -1.0e39, 1.17549435e-38, 1.0e-40, -1.0e-45, 1.4e-45, 1.0e-46, 1.0e-300, HUGE_VAL, -HUGE_VAL, std::nan ("") };
+    std::mt19937 generator (5);
+    std::uniform_real_distribution<double> mantissa (-1.0, 1.0);
+    std::uniform_int_distribution<int> power (-160, 130);
+    for (int i = 0; i < 20000; ++i)
+        samples.push_back (std::ldexp (mantissa (generator), power (generator)));
+
+    for (const double s : samples)
+    {
+        int expected = 0;
+        std::frexp (static_cast<float> (s), &expected);
+        ASSERT_EQ (detail::ditherExponent (s), expected) << s;
+    }
+    for (int n = -1022; n <= 1023; ++n)
+        ASSERT_EQ (detail::powerOfTwo (n), std::ldexp (1.0, n)) << n;
 }
