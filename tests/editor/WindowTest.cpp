@@ -283,10 +283,9 @@ TEST_F (WindowTest, ClosingWithTheAboutBoxOpen)
     const auto before = windowsOnScreen();
     click ({ 890.0f, 20.0f });  // Settings
     ASSERT_EQ (windowsOnScreen(), before + 1);
-    // Down to the about item, past the notices and the separator, and choose it.
-    x.key ("Down");
-    pump (100);
-    x.key ("Down");
+    // Up to the about item, the last one that can be chosen (the version line
+    // cannot), and choose it.
+    x.key ("Up");
     pump (100);
     x.key ("Return");
     pump (500);
