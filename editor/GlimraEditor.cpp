@@ -148,7 +148,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     notices.setWantsKeyboardFocus (true);
     notices.setInterceptsMouseClicks (true, true);
 
-    // 1-3: typefaces, wordmark, look-and-feel.
+    // Typefaces, wordmark, look-and-feel.
     fonts.regular = typefaceFrom ("DMSans-Regular.ttf");
     fonts.bold = typefaceFrom ("DMSans-Bold.ttf");
     kitFonts.regular = fonts.regular;
@@ -162,24 +162,24 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     setLookAndFeel (lookAndFeel.get());
     tooltips.setLookAndFeel (lookAndFeel.get());
 
-    // 4: the canvas.
+    // The canvas.
     addAndMakeVisible (content);
     content.setBounds (0, 0, canvasWidth, canvasHeight);
     content.setOpaque (true);
 
     const auto& pal = glimra::palette();
 
-    // 5: light layers and the logo.
-    glimrasLeaf = std::make_unique<motion::LightLeaf> (art, art.glimras, juce::Rectangle<float> (396, 158, 244, 94), 13, 0.0f, 1.25f, "glimras");
-    sheenLeaf = std::make_unique<motion::LightLeaf> (art, art.sheen, juce::Rectangle<float> (396, 252, 172, 74), 9, 0.5f, 1.5f, "kit sheen");
-    pulseLeaf = std::make_unique<motion::LightLeaf> (art, art.pulse, juce::Rectangle<float> (286, 326, 388, 54), 13, 0.0f, 1.25f, "pulse");
+    // The light layers, each over its bitmap's area of the scene, and the logo.
+    glimrasLeaf = std::make_unique<motion::LightLeaf> (art, art.glimras, art.glimras.area, 13, 0.0f, 1.25f, "glimras");
+    sheenLeaf = std::make_unique<motion::LightLeaf> (art, art.sheen, art.sheen.area, 9, 0.5f, 1.5f, "kit sheen");
+    pulseLeaf = std::make_unique<motion::LightLeaf> (art, art.pulse, art.pulse.area, 13, 0.0f, 1.25f, "pulse");
     content.addAndMakeVisible (content.logo);
     content.addAndMakeVisible (*sheenLeaf);
     content.addAndMakeVisible (*pulseLeaf);
     content.addAndMakeVisible (*glimrasLeaf);
     content.logo.setBounds (284, 44, 392, 110);
 
-    // 6-7: knobs.
+    // Knobs.
     using KS = glimrakit::KnobSize;
     makeKnob (thumpKnob, KOLTParams::ID::thump, KS::Big, "Thump", 150.0f, { 168, 318 }, "THUMP\nAdds a tuned sub under every kick: weight you feel, without replacing the kick. Level-matched. 0 to 100 %.");
     makeKnob (snapKnob, KOLTParams::ID::snap, KS::Big, "Snap", 150.0f, { 792, 318 }, "SNAP\nAdds a short burst of noise on every snare: a crisper crack. Longer and louder as you turn it up (40 to 120 ms). 0 to 100 %.");
@@ -204,7 +204,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     punchKnob->formatValue = percent;
     mixKnob->formatValue = percent;
 
-    // 8: selectors.
+    // Selectors.
     typeKeys = makeChoiceKeys ("Type", { "ACOUSTIC", "HIP-HOP", "ELECTRONIC" }, { "ACOUSTIC\nFor live drums: a short, subtle sub and a bright snap.", "HIP-HOP\nFor beats and breaks: a longer sub and a darker snap.", "ELECTRONIC\nFor programmed kits: a tight sub and a white-noise snap." }, "TYPE\nThe sub's length and the snap's colour.", typeBox, KOLTParams::ID::type);
     typeKeys->onChoose = [this] (int index)
     { chooseType (index); };
@@ -212,7 +212,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     layersKeys->onChoose = [this] (int index)
     { chooseLayers (index); };
 
-    // 9: LAYER SOLO.
+    // LAYER SOLO, lit only by its parameter.
     soloKey = std::make_unique<koltkit::FootKey> (kitFonts, finish, "Layer Solo", "LAYER SOLO", pal.accent, true, glimrakit::Icon::None);
     soloKey->setTooltip ("LAYER SOLO\nListen to only what is added: the sub under the kicks and the snap on the snares.");
     soloKey->setBounds (soloBox);
@@ -221,7 +221,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     { toggleSolo(); };
     content.addAndMakeVisible (*soloKey);
 
-    // 10: the gain strips.
+    // The gain strips.
     const juce::Rectangle<int> stripBounds[] = { { 368, 544, 120, 56 }, { 500, 544, 120, 56 }, { 632, 544, 120, 56 } };
     const char* stripTips[] = { "THUMP\nThe sub added under the kicks (its peak).",
                                 "SNAP\nThe snap added on the snares (its peak).",
@@ -234,7 +234,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
         strip.setTooltip (stripTips[i]);
     }
 
-    // 11: header keys and the preset field.
+    // Header keys and the preset field.
     for (auto* key : headerKeys())
     {
         content.addAndMakeVisible (*key);
@@ -266,7 +266,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
         presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
     }
 
-    // 12: meters and the engage key.
+    // Meters and the engage key.
     content.addAndMakeVisible (inMeter);
     content.addAndMakeVisible (outMeter);
     inMeter.setBounds (24, 544, 120, 56);
@@ -281,7 +281,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     soloKey->onRightClick = [this]
     { showLearnMenu (KOLTParams::ID::layerSolo); };
 
-    // 13-16: bypass, listeners, keyboard, learn callback.
+    // Bypass, listeners, keyboard, learn callback.
     bypass = processor.parameterState.getParameter (KOLTParams::ID::bypass);
     for (auto* parameter : processor.getParameters())
         parameter->addListener (this);
@@ -289,14 +289,14 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     processor.midiLearn.onLearnStateChange = [this]
     { learnStateChanged(); };
 
-    // 17: size rules.
+    // Size rules.
     setOpaque (true);
     setResizable (true, false);
     setResizeLimits (720, 450, 1920, 1200);
     if (auto* constrainer = getConstrainer())
         constrainer->setFixedAspectRatio (1.6);
 
-    // 18: the notices, in the palette's colours.
+    // The notices, in the palette's colours.
     notices.panelColour = pal.popup;
     notices.textColour = pal.text;
     notices.buttonColour = pal.text;
@@ -304,7 +304,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     notices.repaint();
     addChildComponent (notices);
 
-    // 19: the scene under four of the knobs, for their frosted windows.
+    // The scene under four of the knobs, for their frosted windows.
     for (auto* knob : { thumpKnob.get(), snapKnob.get(), punchKnob.get(), tuneKnob.get() })
     {
         const auto topLeft = knob->getPosition().toFloat() + knob->offset - juce::Point<float> (knob->diameter, knob->diameter) * 0.5f;
@@ -315,7 +315,8 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
         knob->painter.cachedScale = 0.0f;
     }
 
-    // 20-24.
+    // In step with the processor, then at the stored size: only after that does a
+    // resize schedule a save.
     refreshKeys();
     updateMotion (engaged());
     const auto scale = windowsize::load (kolt::productId);

@@ -167,7 +167,8 @@ void darken (motion::LightLeaf& leaf)
     }
 }
 
-// 0 right after a hit, falling to 0 as the fast follower drops 12 dB below the slow one.
+// A layer's light: full right after a loud hit, fading as the fast follower
+// drops 12 dB below the slow one, nothing below -40 dB.
 float layerLight (float slowDb, float fastDb)
 {
     const float a = juce::jlimit (0.0f, 1.0f, (slowDb + 40.0f) / 28.0f);

@@ -8,6 +8,7 @@
 #include "editor/Pump.h"
 #include "editor/WindowSize.h"
 #include "kit/GuiFixture.h"
+#include "kit/Palette.h"
 
 #include <cmath>
 
@@ -323,6 +324,40 @@ TEST_F (EditorTest, TheHeaderTitleAndWordmark)
                               { return s.owner == "header"; }),
                0);
     EXPECT_TRUE (render (e).isValid());
+}
+
+TEST_F (EditorTest, EmbeddedFilesAreFoundByTheirNames)
+{
+    const struct
+    {
+        const char* name;
+        int index;  // in the embedded table; -1: none
+    } cases[] = {
+        { "pulse@1x.jpg", 0 },
+        { "scene@2x.jpg", 3 },
+        { "glimras@2x.jpg", 7 },
+        { "DMSans-Regular.ttf", 8 },
+        { "DMSans-Bold.ttf", 9 },
+        { "brennmark-wordmark-white.png", 10 },
+        { "scene1x_jpg", -1 },
+        { "", -1 },
+        { "THIRD-PARTY-NOTICES.txt", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        int size = 7;
+        const auto* data = GlimraEditor::resource (c.name, size);
+        if (c.index < 0)
+        {
+            EXPECT_EQ (data, nullptr) << c.name;
+            EXPECT_EQ (size, 0) << c.name;
+            continue;
+        }
+        int expectedSize = 0;
+        EXPECT_EQ (data, BinaryData::getNamedResource (BinaryData::namedResourceList[c.index], expectedSize)) << c.name;
+        EXPECT_EQ (size, expectedSize) << c.name;
+        EXPECT_STREQ (BinaryData::originalFilenames[c.index], c.name);
+    }
 }
 
 TEST_F (EditorTest, LookupsByParameterAndKeyName)
@@ -871,6 +906,31 @@ TEST_F (EditorTest, MessagesAreRecordedAndShownOnlyWhenInteractive)
     e.showMessage ("Title", "Something happened");
     EXPECT_EQ (e.lastMessage, "Something happened");
     EXPECT_TRUE (e.alerts.isEmpty());
+}
+
+TEST_F (EditorTest, TheNoticesCoverTheWholeWindowInItsOwnPixels)
+{
+    auto& e = open();
+    const auto& p = glimra::palette();
+    EXPECT_EQ (e.notices.panelColour, p.popup);
+    EXPECT_EQ (e.notices.textColour, p.text);
+    EXPECT_EQ (e.notices.buttonColour, p.text);
+    EXPECT_EQ (e.notices.fieldColour, p.surface);
+    EXPECT_TRUE (e.notices.getWantsKeyboardFocus());
+
+    e.notices.open();
+    ASSERT_TRUE (e.notices.isVisible());
+    EXPECT_EQ (e.notices.panelBounds(), Rect (120, 20, 720, 560));
+    e.setScale (1.5f);
+    EXPECT_EQ (e.notices.panelBounds(), Rect (360, 170, 720, 560)) << "the panel does not grow with the window";
+    e.setScale (1.0f);
+
+    const auto image = render (e);
+    const auto file = juce::File (CORVELLE_BINARY_DIR).getChildFile ("pictures/editor-notices@1x.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 
 TEST_F (EditorTest, PicturesOfTheWindow)
