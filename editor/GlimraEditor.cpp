@@ -260,7 +260,7 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
         presetField.setBounds (304, 6, 216, 28);
         content.addAndMakeVisible (presetField);
         presetField.onClick = [this]
-        { showPresetMenu(); };
+        { showPresetMenu (false, presetField); };
         for (size_t i = 0; i < keys.size(); ++i)
             keys[i]->setTooltip (keyTips[i]);
         presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
@@ -488,27 +488,6 @@ void GlimraEditor::showMessage (const juce::String& title, const juce::String& m
 void GlimraEditor::showAbout()
 {
     openAlert (std::make_unique<juce::AlertWindow> (kolt::productName, "Version 1.0.0", juce::MessageBoxIconType::NoIcon, this));
-}
-
-juce::PopupMenu::Options GlimraEditor::menuOptions (juce::Component& target)
-{
-    return juce::PopupMenu::Options().withTargetComponent (&target);
-}
-
-void GlimraEditor::showSettingsMenu()
-{
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (lookAndFeel.get());
-    brennotices::addMenuItem (menu, notices);
-    menu.addSeparator();
-    menu.addItem (1, "About " + juce::String (kolt::productName) + juce::String::fromUTF8 ("\xe2\x80\xa6"), true, false);
-    menu.addItem (-1, "Version 1.0.0", false, false);
-    menu.showMenuAsync (menuOptions (settingsKey), [safe = juce::Component::SafePointer<GlimraEditor> (this)] (int result)
-                        {
-        if (safe == nullptr || result <= 0)
-            return;
-        if (result == 1)
-            safe->showAbout(); });
 }
 
 //==============================================================================

@@ -123,6 +123,25 @@ public:
     void updateMotion (bool engaged);
     void pinMotion (float sheen, float pulse, float glimras, float logo, bool engaged);
 
+    // Menus, preset file dialogs and MIDI-learn menus.
+    void showPresetMenu (bool full, juce::Component& target);
+    juce::PopupMenu buildMainMenu (bool full);
+    void chooseMainItem (int id);
+    juce::PopupMenu buildSettingsMenu();
+    void chooseSettingsItem (int id);
+    void launchLoadChooser();
+    void launchChooser (const ChooserRequest& request, std::function<void (const juce::File&)> onChosen);
+    // The save dialog's choice; asks before replacing a file the dialog's own
+    // overwrite warning did not name.
+    void saveChosenFile (const juce::File& chosen);
+    bool savePresetFile (const juce::File& file);
+    bool loadPresetFile (const juce::File& file);
+    juce::PopupMenu learnMenuFor (const juce::String& parameterID) const;
+    void learnChosen (const juce::String& parameterID, int id);
+    // While dialogs are recorded rather than shown: the open replace question's
+    // "Replace" answer, for a check to give.
+    std::function<void()> pendingReplace;
+
     // Inspection.
     void textLayout (std::vector<PlacedText>& texts, std::vector<PlacedShape>& shapes) const;
     std::vector<juce::Component*> controls() const;
@@ -197,8 +216,7 @@ private:
     // Moves a light layer or the logo to the step for `level` (0..1), with hysteresis.
     static void stepLeaf (motion::LightLeaf& leaf, float level);
     void stepLogo (float level);
-    // The menus, file choosers and MIDI-learn menus are not built yet: these
-    // entry points do the least that keeps the keys safe to press.
+    // The Menu key's full menu.
     void showPresetMenu();
     void showSettingsMenu();
     void showLearnMenu (const juce::String& parameterID);
@@ -208,7 +226,7 @@ private:
     void updateLearnMarks();
     void openAlert (std::unique_ptr<juce::AlertWindow> alert);
     bool engaged() const;
-    static juce::PopupMenu::Options menuOptions (juce::Component& target);
+    juce::PopupMenu::Options menuOptions (juce::Component& target);
     // Closes what still uses the look-and-feel: open menus and own alerts.
     void closeWindowsUsingLookAndFeel();
 

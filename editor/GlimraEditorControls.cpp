@@ -109,6 +109,7 @@ void GlimraEditor::stepPreset (int delta)
         next = ((at + delta) % n + n) % n;
     }
     processor.setCurrentProgram (order[(size_t) next]);
+    refreshKeys();
 }
 
 void GlimraEditor::cancelLearn()
@@ -196,12 +197,3 @@ bool GlimraEditor::keyPressed (const juce::KeyPress& key)
     }
     return false;
 }
-
-//==============================================================================
-void GlimraEditor::showPresetMenu() {}
-
-void GlimraEditor::showLearnMenu (const juce::String&) {}
-
-void GlimraEditor::launchSaveChooser() {}
-
-void GlimraEditor::learnStateChanged() {}

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "XDriver.h"
+#include "XWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -282,10 +283,9 @@ TEST_F (WindowTest, ClosingWithTheAboutBoxOpen)
     const auto before = windowsOnScreen();
     click ({ 890.0f, 20.0f });  // Settings
     ASSERT_EQ (windowsOnScreen(), before + 1);
-    // Down to the about item, past the notices and the separator, and choose it.
-    x.key ("Down");
-    pump (100);
-    x.key ("Down");
+    // Up to the about item, the last one that can be chosen (the version line
+    // cannot), and choose it.
+    x.key ("Up");
     pump (100);
     x.key ("Return");
     pump (500);
@@ -294,6 +294,193 @@ TEST_F (WindowTest, ClosingWithTheAboutBoxOpen)
     window.reset();
     pump (400);
     EXPECT_EQ (windowsOnScreen(), before - 1) << "the about box went with the window";
+}
+
+//==============================================================================
+// Menus in a real window: the menus are the plug-in's own top-level windows,
+// found on the screen, clicked and photographed like the editor.
+class MenuWindowTest : public WindowTest
+{
+protected:
+    std::vector<testkit::ScreenWindow> before;
+
+    // A hosted VST3 parameter's ID is a number: find it by its name.
+    float parameterNamed (const juce::String& name) const
+    {
+        for (auto* p : plugin->getParameters())
+            if (p->getName (64) == name)
+                return p->getValue();
+        return -1.0f;
+    }
+
+    void click (juce::Point<int> screen, unsigned int which = 1)
+    {
+        x.moveTo (screen);
+        pump (150);
+        x.button (which, true);
+        pump (60);
+        x.button (which, false);
+        pump (400);
+    }
+
+    void noteWindows() { before = testkit::shownTopLevelWindows(); }
+
+    // The newest top-level window that was not there at noteWindows().
+    testkit::ScreenWindow newWindow (int index = 0) const
+    {
+        std::vector<testkit::ScreenWindow> fresh;
+        for (const auto& w : testkit::shownTopLevelWindows())
+        {
+            bool old = false;
+            for (const auto& b : before)
+                old = old || b.id == w.id;
+            if (! old && w.id != window->nativeWindow())
+                fresh.push_back (w);
+        }
+        if (index >= (int) fresh.size())
+            return {};
+        return fresh[(size_t) index];
+    }
+
+    // The menu windows' rows at scale 1, from the editor's look: a 6 pixel
+    // border, 28 pixel items, 9 pixel separators, 24 pixel section headers.
+    static int rowCentre (std::initializer_list<char> rows)
+    {
+        int y = 6;
+        for (auto r : rows)
+            y += r == 'i' ? 28 : r == 's' ? 9
+                                          : 24;
+        return y + 14;
+    }
+
+    static double meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        double sum = 0;
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int i = area.getX(); i < area.getRight(); ++i, ++n)
+                sum += image.getPixelAt (i, y).getPerceivedBrightness();
+        return n > 0 ? sum / n : 0.0;
+    }
+};
+
+TEST_F (MenuWindowTest, AFactoryPresetChosenFromTheMenuKeyReachesTheProcessor)
+{
+    open();
+    noteWindows();
+    click (window->onScreen ({ 254, 20 }));  // the Menu key
+    const auto menu = newWindow();
+    ASSERT_FALSE (menu.bounds.isEmpty()) << "no menu opened";
+    save (x.grab (menu.id), "menu-main@1x.png");
+
+    // "Kick", the fourth row (after "Hit Harder", a separator and "Snare"),
+    // opens its submenu; its second row is "Trap Sub Under".
+    noteWindows();
+    x.moveTo (menu.bounds.getTopLeft() + juce::Point<int> (40, rowCentre ({ 'i', 's', 'i' })));
+    pump (300);
+    x.moveTo (menu.bounds.getTopLeft() + juce::Point<int> (60, rowCentre ({ 'i', 's', 'i' })));
+    pump (600);
+    const auto kick = newWindow();
+    ASSERT_FALSE (kick.bounds.isEmpty()) << "no submenu opened";
+    save (x.grab (kick.id), "menu-kick@1x.png");
+    // Across to the submenu along its row, so the pointer never crosses another item.
+    x.moveTo ({ kick.bounds.getX() + 30, kick.bounds.getY() + rowCentre ({}) });
+    pump (200);
+    click ({ kick.bounds.getX() + 40, kick.bounds.getY() + rowCentre ({ 'i' }) });
+
+    EXPECT_NEAR (parameterNamed ("Thump"), 0.7f, 1e-4f);
+    EXPECT_EQ (plugin->getCurrentProgram(), 4);
+    noteWindows();
+    EXPECT_TRUE (newWindow().bounds.isEmpty());
+}
+
+TEST_F (MenuWindowTest, TheNoticesItemOpensTheOverlay)
+{
+    open();
+    const juce::Rectangle<int> outsidePanel { 20, 300, 60, 100 };  // dimmed by the overlay
+    const auto plainWindow = x.grab (window->nativeWindow());
+
+    noteWindows();
+    click (window->onScreen ({ 890, 20 }));  // the Settings key
+    const auto menu = newWindow();
+    ASSERT_FALSE (menu.bounds.isEmpty()) << "no menu opened";
+    save (x.grab (menu.id), "menu-settings@1x.png");
+
+    // Window size, separator, the MIDI header, two MIDI rows, separator, notices.
+    click ({ menu.bounds.getX() + 60, menu.bounds.getY() + rowCentre ({ 'i', 's', 'h', 'i', 'i', 's' }) });
+    pump (300);
+    const auto withOverlay = x.grab (window->nativeWindow());
+    save (withOverlay, "notices-from-menu@1x.png");
+    EXPECT_LT (meanBrightness (withOverlay, outsidePanel), 0.6 * meanBrightness (plainWindow, outsidePanel));
+
+    // Escape closes it again.
+    x.key ("Escape");
+    pump (300);
+    EXPECT_NEAR (meanBrightness (x.grab (window->nativeWindow()), outsidePanel), meanBrightness (plainWindow, outsidePanel), 0.05);
+}
+
+TEST_F (MenuWindowTest, MidiLearnFromAKnobsRightClickShowsTheLearnMark)
+{
+    open();
+    // The left part of THUMP's ring, clear of the menu that opens at the pointer.
+    const juce::Rectangle<int> ring { 88, 240, 70, 160 };
+    auto changedIn = [&] (const juce::Image& a, const juce::Image& b)
+    {
+        int changed = 0;
+        for (int y = ring.getY(); y < ring.getBottom(); ++y)
+            for (int i = ring.getX(); i < ring.getRight(); ++i)
+                if (std::abs (a.getPixelAt (i, y).getPerceivedBrightness() - b.getPixelAt (i, y).getPerceivedBrightness()) > 0.1f)
+                    ++changed;
+        return changed;
+    };
+    const auto plainWindow = x.grab (window->nativeWindow());
+    pump (300);
+    const int still = changedIn (plainWindow, x.grab (window->nativeWindow()));
+    const auto thumpBefore = parameterNamed ("Thump");
+    ASSERT_GE (thumpBefore, 0.0f);
+
+    noteWindows();
+    click (window->onScreen ({ 168, 318 }), 3);  // right button on THUMP
+    const auto menu = newWindow();
+    ASSERT_FALSE (menu.bounds.isEmpty()) << "no learn menu opened";
+    save (x.grab (menu.id), "menu-learn@1x.png");
+    click ({ menu.bounds.getX() + 50, menu.bounds.getY() + rowCentre ({ 'h' }) });  // "MIDI Learn"
+    pump (800);
+
+    const auto learning = x.grab (window->nativeWindow());
+    save (learning, "learning@1x.png");
+    EXPECT_GT (changedIn (plainWindow, learning), still + 200) << "THUMP looks the same while it learns";
+
+    // The right click only opened the menu: the knob did not turn.
+    EXPECT_EQ (parameterNamed ("Thump"), thumpBefore);
+}
+
+TEST_F (MenuWindowTest, TheEngageKeyLearnsBypassFromRealControllerMessages)
+{
+    open();
+    auto sendController = [this] (int value)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, value), 0);
+        plugin->processBlock (buffer, midi);
+        pump (200);  // the controller reaches the parameter on the message thread
+    };
+    ASSERT_EQ (parameterNamed ("Bypass"), 0.0f);
+
+    noteWindows();
+    click (window->onScreen ({ 916, 572 }), 3);  // right button on the ENGAGE switch
+    const auto menu = newWindow();
+    ASSERT_FALSE (menu.bounds.isEmpty()) << "no learn menu opened";
+    click ({ menu.bounds.getX() + 50, menu.bounds.getY() + rowCentre ({ 'h' }) });  // "MIDI Learn"
+    ASSERT_EQ (parameterNamed ("Bypass"), 0.0f) << "the right click toggled the key";
+
+    sendController (64);  // caught: the learn ends with a mapping
+    sendController (127);
+    EXPECT_EQ (parameterNamed ("Bypass"), 1.0f);
+    sendController (0);
+    EXPECT_EQ (parameterNamed ("Bypass"), 0.0f);
 }
 }  // namespace
 
