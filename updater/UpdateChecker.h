@@ -22,7 +22,8 @@ namespace brennmark::update
 // Message thread only. Every network and file step runs as a job on a worker
 // thread of its own, one job at a time; a job reaches the checker only through
 // post, so a job that was stopped or replaced changes nothing. Destroying the
-// checker never waits long for a job: it cancels it and lets it finish alone.
+// checker never waits long for a job: it cancels it and lets it finish alone,
+// to be joined once it has ended (by the framework's shutdown at the latest).
 class UpdateChecker : private juce::ComponentListener
 {
 public:
