@@ -108,7 +108,7 @@ void GlimraEditor::stepPreset (int delta)
         const int at = found == order.end() ? 0 : (int) (found - order.begin());
         next = ((at + delta) % n + n) % n;
     }
-    processor.setCurrentProgram (order[(size_t) next]);
+    processor.chooseProgram (order[(size_t) next]);
     refreshKeys();
 }
 

@@ -107,7 +107,7 @@ void GlimraEditor::chooseMainItem (int id)
 
     if (id <= 9999)
     {
-        processor.setCurrentProgram (id - 1);
+        processor.chooseProgram (id - 1);
     }
     else if (id <= 20000)
     {

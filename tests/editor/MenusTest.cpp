@@ -132,6 +132,21 @@ TEST_F (MenusTest, ChoosingAFactoryPresetAppliesItAndShowsIt)
     EXPECT_EQ (editor->presetField.badge, "FACTORY");
 }
 
+// The host's repeat of a just-restored program keeps the restored values; the
+// user choosing that program in the window still applies it.
+TEST_F (MenusTest, ChoosingTheRestoredProgramAppliesIt)
+{
+    processor->setCurrentProgram (4);
+    processor->parameterState.getParameter (KOLTParams::ID::tune)->setValueNotifyingHost (processor->parameterState.getParameter (KOLTParams::ID::tune)->convertTo0to1 (70.0f));
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    ASSERT_FLOAT_EQ (plain (KOLTParams::ID::tune), 70.0f);
+
+    editor->chooseMainItem (5);
+    EXPECT_FLOAT_EQ (plain (KOLTParams::ID::tune), 49.0f);
+}
+
 TEST_F (MenusTest, AUserItemLoadsTheFileItsMenuListed)
 {
     // A real preset to list: saved from the current settings.
