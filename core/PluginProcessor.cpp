@@ -134,8 +134,12 @@ void KOLTProcessor::BlockListeners::remove (juce::AudioProcessorListener* listen
         std::this_thread::yield();
 }
 
+juce::AudioProcessorEditor* (*KOLTProcessor::editorFactory) (KOLTProcessor&) = nullptr;
+
 juce::AudioProcessorEditor* KOLTProcessor::createEditor()
 {
+    if (editorFactory != nullptr)
+        return editorFactory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -72,6 +72,9 @@ public:
     void addListener (juce::AudioProcessorListener* listener) override;
     void removeListener (juce::AudioProcessorListener* listener) override;
     juce::AudioProcessorEditor* createEditor() override;
+    // The window the plug-in shows; the plug-in installs it, so the core builds
+    // without the interface. Without one the framework's generic editor shows.
+    static juce::AudioProcessorEditor* (*editorFactory) (KOLTProcessor&);
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;

@@ -2,6 +2,9 @@
 
 #include "updater/Connection.h"
 
+#include <cstring>
+#include <limits>
+
 namespace brennmark::update
 {
 namespace
@@ -15,6 +18,25 @@ bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
 {
     juce::MemoryOutputStream stream (out, false);
     return juce::Base64::convertFromBase64 (stream, text);
+}
+
+// The framework's strings step past their end over bytes that are not UTF-8
+// and end at a zero byte, so only clean UTF-8 text becomes a string here.
+bool isCleanText (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    if (size == 0)
+        return true;
+
+    return size <= (size_t) std::numeric_limits<int>::max() && std::memchr (data, 0, size) == nullptr
+           && juce::CharPointer_UTF8::isValidString (data, (int) size);
+}
+
+juce::String textOf (const juce::MemoryBlock& bytes)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
 }
 
 // "size" counts only when the JSON number is an integer.
@@ -79,6 +101,14 @@ bool core_detail::nestingWithin (const juce::String& text, int maxDepth)
     return true;
 }
 
+Opened openManifest (const juce::MemoryBlock& body, const std::array<unsigned char, 32>& publicKey)
+{
+    if (! isCleanText (body))
+        return core_detail::refuse (Refusal::notManifest, kNotManifest);
+
+    return openManifest (textOf (body), publicKey);
+}
+
 Opened openManifest (const juce::String& text, const std::array<unsigned char, 32>& publicKey)
 {
     using core_detail::refuse;
@@ -129,7 +159,17 @@ Opened openManifest (const juce::String& text, const std::array<unsigned char, 3
                                       publicKey))
         return refuse (Refusal::badSignature, "the update list's signature does not verify");
 
-    const auto contentText = payload.toString();
+    return core_detail::readPayload (payload);
+}
+
+Opened core_detail::readPayload (const juce::MemoryBlock& payload)
+{
+    using core_detail::refuse;
+
+    if (! isCleanText (payload))
+        return refuse (Refusal::badContent, kUnknownSchema);
+
+    const auto contentText = textOf (payload);
 
     if (! core_detail::nestingWithin (contentText, core_detail::kMaxJsonDepth))
         return refuse (Refusal::badContent, kUnknownSchema);

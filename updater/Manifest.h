@@ -57,6 +57,10 @@ struct Opened
 // Reads and verifies an update list; the product passes kUpdatePublicKey. Pure.
 Opened openManifest (const juce::String& text, const std::array<unsigned char, 32>& publicKey);
 
+// The same for a body as fetched: one that is not UTF-8 text (or holds a zero
+// byte) is no update list.
+Opened openManifest (const juce::MemoryBlock& body, const std::array<unsigned char, 32>& publicKey);
+
 namespace core_detail
 {
 Opened refuse (Refusal code, const juce::String& reason);
@@ -69,6 +73,10 @@ constexpr int kMaxJsonDepth = 64;
 
 // True when the JSON reader would go no deeper than maxDepth on text.
 bool nestingWithin (const juce::String& text, int maxDepth);
+
+// Reads the decoded payload of a verified list: everything openManifest checks
+// after the signature. Bytes that are not UTF-8 text are an unknown schema.
+Opened readPayload (const juce::MemoryBlock& payload);
 
 // Standard Ed25519 verification of a detached signature.
 bool verifyEd25519 (const unsigned char* signature, const void* message, size_t length, const std::array<unsigned char, 32>& publicKey);

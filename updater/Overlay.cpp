@@ -70,7 +70,7 @@ UpdateChecker::Overlay::Overlay (UpdateChecker& o) : owner (o)
     notesView.setReadOnly (true);
     notesView.setScrollbarsShown (true);
     notesView.setCaretVisible (false);
-    notesView.setFont (juce::Font (14.0f));
+    notesView.setFont (juce::Font (kNotesFontHeight));
 
     primaryButton.setComponentID ("primary");
     secondaryButton.setComponentID ("secondary");
@@ -141,6 +141,7 @@ void UpdateChecker::Overlay::configure()
 
     titleLabel.setText (t.title, juce::dontSendNotification);
     messageLabel.setText (t.message, juce::dontSendNotification);
+    notesView.setFont (lookAndFeelFont (juce::Font (kNotesFontHeight)));
     notesView.setText (r.notes.isNotEmpty() ? r.notes : juce::String ("(No release notes.)"), false);
     primaryButton.setButtonText (t.primary);
     secondaryButton.setButtonText (t.secondary);
@@ -184,6 +185,15 @@ void UpdateChecker::Overlay::refreshProgress()
 
     progressLabel.setText (text, juce::dontSendNotification);
     bar.repaint();
+}
+
+juce::Font UpdateChecker::Overlay::lookAndFeelFont (const juce::Font& font) const
+{
+    // A text editor takes no font from the look-and-feel: it gets the one the
+    // look-and-feel would draw a label of this font in, as the labels here are.
+    juce::Label probe;
+    probe.setFont (font);
+    return getLookAndFeel().getLabelFont (probe);
 }
 
 int UpdateChecker::Overlay::textHeight (const juce::Label& label, int width) const

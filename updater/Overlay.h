@@ -58,11 +58,13 @@ public:
     static constexpr int kButtonHeight = 34;
     static constexpr int kNotesMax = 150;
     static constexpr int kNotesMin = 48;
+    static constexpr float kNotesFontHeight = 14.0f;
     static constexpr float kCorner = 10.0f;
     static constexpr float kDim = 0.55f;
 
 private:
     int textHeight (const juce::Label& label, int width) const;
+    juce::Font lookAndFeelFont (const juce::Font& font) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Overlay)
 };

@@ -4,6 +4,18 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <system_error>
+
+#if JUCE_WINDOWS
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #include <windows.h>
+#else
+    #include <dlfcn.h>
+#endif
+
 namespace brennmark::update
 {
 namespace
@@ -14,6 +26,10 @@ const char* const kCheckFailed = "Couldn't check for updates";
 // How long stopping a job waits on the message thread before the job is left
 // to end by itself. Cancelled network reads and hashing end well within this.
 constexpr int kStopWaitMs = 300;
+// How long the framework's shutdown waits in all for stopped jobs to end. They
+// were cancelled when they were stopped, so this is only a bound.
+constexpr int kShutdownWaitMs = 2000;
+constexpr int kReapIntervalMs = 50;
 constexpr juce::uint32 kProgressIntervalMs = 80;
 constexpr int kHashChunk = 1 << 20;
 
@@ -31,9 +47,12 @@ juce::String osLabel (const juce::String& platformKey)
     return "Windows";
 }
 
+// The job whose thread this is, if any.
+thread_local const UpdateChecker::Job* currentJob = nullptr;
+
 bool stopRequested()
 {
-    return juce::Thread::currentThreadShouldExit();
+    return currentJob != nullptr ? currentJob->threadShouldExit() : juce::Thread::currentThreadShouldExit();
 }
 
 // Removes a folder, stopping between entries when the job is asked to stop.
@@ -73,27 +92,112 @@ bool matchesList (const juce::File& file, const Installer& installer)
 
 std::atomic<int> jobsAlive { 0 };
 
-// Deletes a stopped job once its thread has ended, without anyone waiting.
-void retire (std::unique_ptr<UpdateChecker::Job> job)
+// Keeps this module's code mapped until the process ends, for a job thread that
+// may still run it after the host has let go of the plug-in.
+void keepCodeLoaded()
 {
-    auto* raw = job.release();
-    const bool launched = juce::Thread::launch ([raw]
-                                                {
-                                                    raw->waitForThreadToExit (-1);
-                                                    delete raw; });
+#if JUCE_WINDOWS
+    HMODULE module = nullptr;
+    GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                        reinterpret_cast<LPCWSTR> (&kRootFolderName),
+                        &module);
+#else
+    Dl_info info {};
 
-    if (! launched)
-    {
-        raw->waitForThreadToExit (-1);
-        delete raw;
-    }
+    if (dladdr (&kRootFolderName, &info) != 0 && info.dli_fname != nullptr)
+        juce::ignoreUnused (dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE));
+#endif
 }
 }  // namespace
 
 //==============================================================================
+// Stopped jobs that had not ended when their checker let go of them. Each is
+// joined and deleted once it has ended; the framework's shutdown, which comes
+// before the host can unload the plug-in, stops and joins the rest.
+// Message thread only.
+class RetiredJobs : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    static RetiredJobs& get()
+    {
+        if (instance == nullptr)
+            instance = new RetiredJobs();
+
+        return *instance;
+    }
+
+    static void finishAll (int boundMs)
+    {
+        if (instance != nullptr)
+            instance->finish (boundMs);
+    }
+
+    ~RetiredJobs() override
+    {
+        stopTimer();
+        finish (kShutdownWaitMs);
+        instance = nullptr;
+    }
+
+    void add (std::unique_ptr<UpdateChecker::Job> job)
+    {
+        jobs.push_back (std::move (job));
+        startTimer (kReapIntervalMs);
+    }
+
+private:
+    RetiredJobs() = default;
+
+    void timerCallback() override
+    {
+        jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [] (const auto& job)
+                                    { return job->waitForThreadToExit (0); }),
+                    jobs.end());
+
+        if (jobs.empty())
+            stopTimer();
+    }
+
+    void finish (int boundMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (boundMs, 0);
+
+        for (auto& job : jobs)
+        {
+            job->signalThreadShouldExit();
+            job->connection.cancel();
+        }
+
+        for (auto& job : jobs)
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (job->waitForThreadToExit (now < end ? (int) (end - now) : 0))
+                job.reset();
+            else
+                abandon (std::move (job));
+        }
+
+        jobs.clear();
+    }
+
+    // Never kills the thread: lets it end by itself, and it deletes its job.
+    static void abandon (std::unique_ptr<UpdateChecker::Job> job)
+    {
+        keepCodeLoaded();
+        job->thread.detach();
+
+        if (job->phase.exchange (UpdateChecker::Job::abandoned) != UpdateChecker::Job::ended)
+            job.release();
+    }
+
+    static inline RetiredJobs* instance = nullptr;
+    std::vector<std::unique_ptr<UpdateChecker::Job>> jobs;
+};
+
+//==============================================================================
 UpdateChecker::Job::Job (std::function<void (Job&)> b, juce::uint32 g, juce::WeakReference<UpdateChecker> o)
-    : juce::Thread ("Brennmark updater"),
-      body (std::move (b)),
+    : body (std::move (b)),
       generation (g),
       owner (std::move (o))
 {
@@ -102,6 +206,9 @@ UpdateChecker::Job::Job (std::function<void (Job&)> b, juce::uint32 g, juce::Wea
 
 UpdateChecker::Job::~Job()
 {
+    if (thread.joinable())
+        thread.join();
+
     --jobsAlive;
 }
 
@@ -110,9 +217,61 @@ void UpdateChecker::Job::run()
     body (*this);
 }
 
+void UpdateChecker::Job::startThread()
+{
+    try
+    {
+        thread = std::thread ([this]
+                              {
+            juce::Thread::setCurrentThreadName ("Brennmark updater");
+            currentJob = this;
+
+            try
+            {
+                run();
+            }
+            catch (...)
+            {
+                // A job that throws just ends, as on the framework's threads.
+            }
+
+            currentJob = nullptr;
+            endEvent.signal();
+
+            // Left by the framework's shutdown: nobody else will delete it.
+            if (phase.exchange (ended) == abandoned)
+                delete this; });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the job ends without having run, as a stopped one.
+        endEvent.signal();
+    }
+}
+
+void UpdateChecker::Job::signalThreadShouldExit()
+{
+    shouldExit = true;
+}
+
+bool UpdateChecker::Job::threadShouldExit() const
+{
+    return shouldExit;
+}
+
+bool UpdateChecker::Job::waitForThreadToExit (int timeoutMs)
+{
+    return endEvent.wait (timeoutMs);
+}
+
 int UpdateChecker::Job::alive()
 {
     return jobsAlive.load();
+}
+
+void UpdateChecker::Job::finishRetired (int boundMs)
+{
+    RetiredJobs::finishAll (boundMs);
 }
 
 //==============================================================================
@@ -184,12 +343,13 @@ void UpdateChecker::stopJob()
     job->connection.cancel();
 
     // Never kill the thread: it may hold the HTTP client's or the file system's
-    // locks. A job that does not end at once ends by itself; its results are
-    // dropped by the generation test below and by the cleared weak reference.
+    // locks. A job that does not end at once is joined once it has ended; its
+    // results are dropped by the generation test below and by the cleared weak
+    // reference.
     if (job->waitForThreadToExit (kStopWaitMs))
         job.reset();
     else
-        retire (std::move (job));
+        RetiredJobs::get().add (std::move (job));
 
     ++generation;
 }
@@ -253,7 +413,7 @@ void UpdateChecker::checkNow()
             return;
         }
 
-        const auto opened = openManifest (got.body.toString(), key);
+        const auto opened = openManifest (got.body, key);
 
         if (opened.refusal != Refusal::none)
         {
@@ -602,7 +762,7 @@ juce::String launchInstaller (const juce::File& file)
 
     // open hands the package over and exits; a refusal only shows in its exit
     // code, so wait a moment for it rather than report success too early.
-    if (open.waitForProcessToFinish (5000) && open.getExitCode() != 0)
+    if (open.waitForProcessToFinish (3000) && open.getExitCode() != 0)
         return "macOS would not open the installer";
 
     return {};

@@ -7,9 +7,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace brennmark::update
 {
@@ -20,7 +22,8 @@ namespace brennmark::update
 // Message thread only. Every network and file step runs as a job on a worker
 // thread of its own, one job at a time; a job reaches the checker only through
 // post, so a job that was stopped or replaced changes nothing. Destroying the
-// checker never waits long for a job: it cancels it and lets it finish alone.
+// checker never waits long for a job: it cancels it and lets it finish alone,
+// to be joined once it has ended (by the framework's shutdown at the latest).
 class UpdateChecker : private juce::ComponentListener
 {
 public:
@@ -53,16 +56,32 @@ public:
 
     class Overlay;
 
-    // One network or file step on a worker thread.
-    struct Job : public juce::Thread
+    // One network or file step on a worker thread of its own. The thread is
+    // always joined before the job is deleted, and the framework's shutdown
+    // joins the stopped jobs whose checker is gone: no job thread outlives the
+    // plug-in, whose code the host may unload right after that shutdown.
+    struct Job
     {
         Job (std::function<void (Job&)> body, juce::uint32 generation, juce::WeakReference<UpdateChecker> owner);
-        ~Job() override;
+        // Joins the thread; called only once it has ended (at once then).
+        ~Job();
 
-        void run() override;
+        void run();
+
+        void startThread();
+        void signalThreadShouldExit();
+        bool threadShouldExit() const;
+        // Waits up to timeoutMs for run to have returned; true when it has.
+        bool waitForThreadToExit (int timeoutMs);
 
         // Jobs of this process not yet deleted, stopped ones included.
         static int alive();
+
+        // Stops and joins every job whose checker let go of it before it ended,
+        // waiting at most boundMs in all. A job still running then is left to end
+        // by itself, with this module's code kept loaded for it. The framework's
+        // shutdown runs this.
+        static void finishRetired (int boundMs);
 
         std::function<void (Job&)> body;
         const juce::uint32 generation;
@@ -70,6 +89,24 @@ public:
         // Copied on the message thread when the job is made: the job never reads
         // the checker itself, so it may outlive it.
         const juce::WeakReference<UpdateChecker> owner;
+
+    private:
+        friend class RetiredJobs;
+        enum Phase : int
+        {
+            running,
+            ended,
+            abandoned
+        };
+
+        std::atomic<bool> shouldExit { false };
+        std::atomic<int> phase { running };
+        juce::WaitableEvent endEvent { true };
+        // A thread that can be joined: the framework's own threads cannot be,
+        // and may still be inside this module's code when they report their end.
+        std::thread thread;
+
+        JUCE_DECLARE_NON_COPYABLE (Job)
     };
 
     // What the checker takes from the build and the system. Only this class and

@@ -124,6 +124,76 @@ TEST_F (Checker, DestroyingItMidJobReturnsFastAndNothingPostedRunsAfterwards)
     EXPECT_FALSE (ran);
 }
 
+// The host may unload the plug-in once its last instance has shut the framework
+// down, so that shutdown must not return while a stopped job still runs.
+TEST (JobsAtShutdown, TheFrameworksShutdownReturnsOnlyOnceAStoppedJobHasEnded)
+{
+    std::atomic<bool> ran { false };
+    std::atomic<bool> returned { false };
+    juce::uint32 start = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        juce::Component host;
+        auto checker = std::make_unique<UpdateChecker> ("Corvelle", "1.0.0", host, nullptr);
+        UpdateCheckerTestAccess { *checker }.startJob ([&] (Job& j)
+                                                       {
+            while (! j.threadShouldExit())
+                juce::Thread::sleep (1);
+            juce::Thread::sleep (700);  // winding up long after its checker went
+            UpdateCheckerTestAccess::post (j, [&ran] (UpdateChecker&)
+                                           { ran = true; });
+            returned = true; });
+        juce::Thread::sleep (50);
+
+        start = juce::Time::getMillisecondCounter();
+        checker.reset();
+        EXPECT_LT (msSince (start), 600u) << "closing waited for the job";
+        ASSERT_EQ (Job::alive(), 1);
+    }
+
+    EXPECT_TRUE (returned);
+    EXPECT_GE (msSince (start), 700u);
+    EXPECT_EQ (Job::alive(), 0) << "the job was not joined";
+
+    juce::ScopedJuceInitialiser_GUI again;
+    pumpFor (100);
+    EXPECT_FALSE (ran);
+}
+
+TEST (JobsAtShutdown, AJobThatOutlastsTheWaitIsNeitherKilledNorDeletedUnderItsThread)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component host;
+    juce::WaitableEvent goOn;
+    std::atomic<bool> ran { false };
+    std::atomic<bool> returned { false };
+
+    auto checker = std::make_unique<UpdateChecker> ("Corvelle", "1.0.0", host, nullptr);
+    UpdateCheckerTestAccess { *checker }.startJob ([&] (Job& j)
+                                                   {
+        goOn.wait (10000);  // deaf to the stop request, as a stuck read would be
+        UpdateCheckerTestAccess::post (j, [&ran] (UpdateChecker&)
+                                       { ran = true; });
+        returned = true; });
+    checker.reset();
+    ASSERT_EQ (Job::alive(), 1);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    Job::finishRetired (100);
+    EXPECT_LT (msSince (start), 400u);
+    EXPECT_FALSE (returned);
+    EXPECT_EQ (Job::alive(), 1);
+
+    // Once it ends it takes its job with it, and what it posted does nothing.
+    goOn.signal();
+    EXPECT_TRUE (pumpUntil ([]
+                            { return Job::alive() == 0; },
+                            3000));
+    EXPECT_TRUE (returned);
+    pumpFor (100);
+    EXPECT_FALSE (ran);
+}
+
 TEST_F (Checker, ClosingDuringTheInstallerCheckStopsTheHashingAtOnce)
 {
     const auto file = bigFile (3LL << 30);

@@ -91,6 +91,58 @@ TEST (OpenManifest, RefusesEveryBadListWithItsReason)
     }
 }
 
+// The framework's strings read past their end over such bytes, so they must
+// never become text.
+TEST (OpenManifest, RefusesBytesThatAreNotUtf8TextBeforeReadingThem)
+{
+    const auto valid = signing::envelope (validPayload(), runKey());
+    const juce::MemoryBlock validBytes (valid.toRawUTF8(), valid.getNumBytesAsUTF8());
+    EXPECT_EQ (openManifest (validBytes, runKey().publicKey).refusal, Refusal::none);
+
+    const auto withTail = [&] (std::initializer_list<unsigned char> tail)
+    {
+        auto bytes = validBytes;
+        for (auto b : tail)
+            bytes.append (&b, 1);
+        return bytes;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock body;
+    };
+    const Case cases[] = {
+        { "a lead byte without its continuation at the end", withTail ({ 0xf4 }) },
+        { "a lead byte that claims more bytes than exist", withTail ({ 0xff, 0xff }) },
+        { "a stray continuation byte", withTail ({ 0x80 }) },
+        { "a zero byte, with a broken sequence after it", withTail ({ 0x00, 0xfe, 0xff }) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto opened = openManifest (c.body, runKey().publicKey);
+        EXPECT_EQ (opened.refusal, Refusal::notManifest);
+        EXPECT_EQ (opened.reason, "not a Brennmark update manifest");
+        expectEmpty (opened.manifest);
+    }
+
+    // A payload that is signed but not UTF-8 text is no known schema.
+    juce::MemoryBlock payload (validPayload().toRawUTF8(), validPayload().getNumBytesAsUTF8());
+    const unsigned char broken[] = { 0xf0, 0x9f };
+    payload.append (broken, sizeof (broken));
+    juce::MemoryBlock message ("bren-update-manifest/1\n", 23);
+    message.append (payload.getData(), payload.getSize());
+    const auto signature = signing::sign (message, runKey());
+    const auto list = signing::envelopeOf ("bren-update-manifest/1",
+                                           juce::Base64::toBase64 (payload.getData(), payload.getSize()),
+                                           juce::Base64::toBase64 (signature.getData(), signature.getSize()));
+    const auto opened = open (list);
+    EXPECT_EQ (opened.refusal, Refusal::badContent);
+    EXPECT_EQ (opened.reason, "unknown update list schema");
+    EXPECT_EQ (core_detail::readPayload (payload).reason, "unknown update list schema");
+}
+
 TEST (OpenManifest, ListsUnderTheBuiltInKeyOnlyWhenSignedWithIt)
 {
     const auto opened = openManifest (signing::envelope (validPayload(), runKey()), kUpdatePublicKey);

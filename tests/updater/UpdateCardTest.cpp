@@ -253,6 +253,23 @@ TEST_F (UpdateCard, TheNotesAreaAndThePanelAreClamped)
     }
 }
 
+TEST_F (UpdateCard, TheNotesAreInTheLookAndFeelsRegularFaceAtFourteen)
+{
+    access().show (State::updateAvailable);
+    const auto font = card().notesView.getFont();
+    EXPECT_EQ (font.getTypefaceName(), fonts.regular->getName());
+    EXPECT_EQ (font.getTypefaceStyle(), "Regular");
+    EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
+
+    // Without the kit's look-and-feel the notes keep the framework's font.
+    checker.reset();
+    host.setLookAndFeel (nullptr);
+    checker = std::make_unique<UpdateChecker> ("Corvelle", "1.0.0", host, nullptr);
+    access().show (State::updateAvailable);
+    EXPECT_EQ (card().notesView.getFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_FLOAT_EQ (card().notesView.getFont().getHeight(), 14.0f);
+}
+
 TEST_F (UpdateCard, EscapeInEveryState)
 {
     struct Case
