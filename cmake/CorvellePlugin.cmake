@@ -45,7 +45,17 @@ foreach(format IN LISTS corvelle_formats)
 endforeach()
 
 # Our libraries in the plug-in; a library added to the plug-in goes into this list.
-set(CORVELLE_PLUGIN_LIBRARIES corvelle_core corvelle_engine corvelle_analysis corvelle_layerfx)
+set(CORVELLE_PLUGIN_LIBRARIES corvelle_editor corvelle_updater corvelle_kit corvelle_core corvelle_engine corvelle_analysis corvelle_layerfx corvelle_resources corvelle_notices)
+
+# The window: the processors of the plug-in show the product's editor. The
+# source goes into each deliverable itself: nothing refers to it by name, and a
+# static archive would leave it out.
+foreach(format IN LISTS corvelle_formats)
+  target_sources(GrovaneCorvelle_${format} PRIVATE "${PROJECT_SOURCE_DIR}/editor/PluginEditor.cpp")
+  target_link_libraries(GrovaneCorvelle_${format} PRIVATE corvelle_editor)
+endforeach()
+set_source_files_properties("${PROJECT_SOURCE_DIR}/editor/PluginEditor.cpp" PROPERTIES
+  COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${CORVELLE_WERROR}>:-Werror>")
 
 target_link_libraries(GrovaneCorvelle
   PRIVATE

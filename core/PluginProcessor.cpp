@@ -71,8 +71,12 @@ juce::AudioProcessorParameter* KOLTProcessor::getBypassParameter() const
     return parameterState.getParameter (KOLTParams::ID::bypass);
 }
 
+juce::AudioProcessorEditor* (*KOLTProcessor::editorFactory) (KOLTProcessor&) = nullptr;
+
 juce::AudioProcessorEditor* KOLTProcessor::createEditor()
 {
+    if (editorFactory != nullptr)
+        return editorFactory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

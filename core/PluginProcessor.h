@@ -68,6 +68,9 @@ public:
     bool isMidiEffect() const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
+    // The window the plug-in shows; the plug-in installs it, so the core builds
+    // without the interface. Without one the framework's generic editor shows.
+    static juce::AudioProcessorEditor* (*editorFactory) (KOLTProcessor&);
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;

@@ -136,13 +136,15 @@ bool Overlay::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void addMenuItem (juce::PopupMenu& menu, Overlay& overlay)
+void addMenuItem (juce::PopupMenu& menu, Overlay& overlay, int itemID)
 {
-    menu.addItem (juce::String::fromUTF8 ("Third-party notices\xe2\x80\xa6"),
-                  [safe = juce::Component::SafePointer<Overlay> (&overlay)]
-                  {
-                      if (safe != nullptr)
-                          safe->open();
-                  });
+    juce::PopupMenu::Item item (juce::String::fromUTF8 ("Third-party notices\xe2\x80\xa6"));
+    item.itemID = itemID;
+    item.action = [safe = juce::Component::SafePointer<Overlay> (&overlay)]
+    {
+        if (safe != nullptr)
+            safe->open();
+    };
+    menu.addItem (std::move (item));
 }
 }  // namespace brennotices

@@ -50,7 +50,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Overlay)
 };
 
+// The notices item's result code. It must not be 0: the framework never
+// triggers an item whose ID is 0, so its action would never run.
+inline constexpr int menuItemID = 3;
+
 // Adds "Third-party notices…" to a menu; choosing it opens the overlay if it
 // still exists.
-void addMenuItem (juce::PopupMenu& menu, Overlay& overlay);
+void addMenuItem (juce::PopupMenu& menu, Overlay& overlay, int itemID = menuItemID);
 }  // namespace brennotices

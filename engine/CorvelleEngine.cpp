@@ -49,7 +49,9 @@ void raise (std::atomic<float>& meter, float value) noexcept
 }
 
 // 10^(dB / 20), recomputed only when the dB value changes: a ramp at rest
-// costs no power function per sample.
+// costs nothing per sample. A moving ramp takes the exponential, which costs
+// half the general power function and differs from it by about a float's
+// last bit (below -130 dB of the signal).
 struct GainOfDb
 {
     float db = std::numeric_limits<float>::quiet_NaN();
@@ -60,7 +62,7 @@ struct GainOfDb
         if (! (newDb == db))
         {
             db = newDb;
-            gain = std::pow (10.0f, newDb / 20.0f);
+            gain = std::exp (newDb * 0.11512925464970229f);  // ln (10) / 20
         }
         return gain;
     }
@@ -104,9 +106,8 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
 
     detector.prepare (sampleRate, pieceSize, tuning);
 
-    dryDelay.prepare (stereo);
-    dryDelay.setMaximumDelayInSamples (std::max (1, latencySamples + 1));
-    dryDelay.setDelay (static_cast<float> (latencySamples));
+    dryDelay.prepare (std::max (1, latencySamples + 1));
+    dryDelay.setDelay (latencySamples);
 
     const auto setUp = [] (LRFilter& filter, LR type, float hz, const juce::dsp::ProcessSpec& spec)
     {
@@ -506,10 +507,7 @@ void CorvelleEngine::runInputAndBands (const float* left, const float* right, in
         snareBand[k] = snareLowPass.processSample (0, t);
         highBand[k] = highFilter.processSample (0, m);
 
-        dryDelay.pushSample (0, xL);
-        dryDelay.pushSample (1, xR);
-        dryL[k] = dryDelay.popSample (0);
-        dryR[k] = dryDelay.popSample (1);
+        dryDelay.process (xL, xR, dryL[k], dryR[k]);
         wetL[k] = dryL[k] * gIn;
         wetR[k] = dryR[k] * gIn;
     }

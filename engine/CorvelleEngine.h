@@ -1,8 +1,13 @@
 #pragma once
 
+#include "engine/Biquad.h"
 #include "engine/CorvelleSettings.h"
+#include "engine/FirstOrderTpt.h"
 #include "engine/HitDetector.h"
 #include "engine/LevelFollower.h"
+#include "engine/LinkwitzRiley.h"
+#include "engine/SampleDelay.h"
+#include "engine/StateVariable.h"
 #include "engine/Voicing.h"
 #include "engine/layerfx/LayerFx.h"
 
@@ -62,7 +67,7 @@ private:
 
     using Effect = brennmark::layerfx::Effect;
     using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    using LRFilter = juce::dsp::LinkwitzRileyFilter<float>;
+    using LRFilter = kolt::LinkwitzRiley;
     static constexpr int pieceSize = 32;
 
     void setTargets (const CorvelleSettings& s);
@@ -98,14 +103,14 @@ private:
 
     kolt::HitDetector detector;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
+    kolt::SampleDelay dryDelay;
     LRFilter lowFilter, snareHighPass, midLowPass, snareLowPass, highFilter;
     LRFilter punchSplit, subLowPass;
-    juce::dsp::IIR::Filter<float> subHighPass;
-    std::array<juce::dsp::IIR::Filter<float>, 2> shelf;
-    std::array<juce::dsp::StateVariableTPTFilter<float>, 3> noiseBands;
+    kolt::Biquad subHighPass;
+    std::array<kolt::Biquad, 2> shelf;
+    std::array<kolt::StateVariable, 3> noiseBands;
     float noiseNorm[3] = { 0.0f, 0.0f, 0.0f };
-    juce::dsp::FirstOrderTPTFilter<float> dcBlock;
+    kolt::FirstOrderTpt dcBlock;
     juce::dsp::Compressor<float> limiter;
 
     std::unique_ptr<Effect> kickFx, snareFx, punchFx;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
-    #include <xmmintrin.h>
+    #include <emmintrin.h>
 #endif
 
 namespace kolt
@@ -42,7 +42,6 @@ void LevelFollower::configure (double newSampleRate)
     if (! (integerRate >= 16 && integerRate <= 2822400))
     {
         energy.clear();
-        suffix.clear();
         tree.clear();
         clear();
         return;
@@ -96,7 +95,6 @@ void LevelFollower::configure (double newSampleRate)
     ringMask = ring - 1;
     treeLeaves = ring / blockFrames;
     energy.assign (static_cast<size_t> (ring), 0.0);
-    suffix.assign (static_cast<size_t> (ring), 0.0);
     tree.assign (static_cast<size_t> (2 * treeLeaves), 0.0);
     clear();
 }
@@ -117,26 +115,66 @@ void LevelFollower::measure (int chunk) noexcept
 {
     {
         const FlushToZero ftz;
+        // Both channels side by side: each channel's recursion is a chain of
+        // dependent operations, and the two chains run together (in the two
+        // lanes of one vector where there are vectors, each lane doing exactly
+        // the scalar arithmetic).
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128d a1 = _mm_set1_pd (a[1]), a2 = _mm_set1_pd (a[2]), a3 = _mm_set1_pd (a[3]), a4 = _mm_set1_pd (a[4]);
+        const __m128d b0 = _mm_set1_pd (b[0]), b1 = _mm_set1_pd (b[1]), b2 = _mm_set1_pd (b[2]), b3 = _mm_set1_pd (b[3]),
+                      b4 = _mm_set1_pd (b[4]);
+        __m128d s1 = _mm_set_pd (v[1][0], v[0][0]), s2 = _mm_set_pd (v[1][1], v[0][1]);
+        __m128d s3 = _mm_set_pd (v[1][2], v[0][2]), s4 = _mm_set_pd (v[1][3], v[0][3]);
+        for (int i = 0; i < chunk; ++i)
+        {
+            const __m128d x = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frames + 2 * i))));
+            const __m128d s0 = _mm_sub_pd (_mm_sub_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (a1, s1)), _mm_mul_pd (a2, s2)), _mm_mul_pd (a3, s3)),
+                                           _mm_mul_pd (a4, s4));
+            const __m128d y = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, s0), _mm_mul_pd (b1, s1)), _mm_mul_pd (b2, s2)),
+                                                      _mm_mul_pd (b3, s3)),
+                                          _mm_mul_pd (b4, s4));
+            _mm_storel_pd (&weighted[0][i], y);
+            _mm_storeh_pd (&weighted[1][i], y);
+            s4 = s3;
+            s3 = s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const __m128d state[4] = { s1, s2, s3, s4 };
+        for (int k = 0; k < 4; ++k)
+        {
+            _mm_storel_pd (&v[0][k], state[k]);
+            _mm_storeh_pd (&v[1][k], state[k]);
+        }
+#else
         const double a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
         const double b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3], b4 = b[4];
-        for (int c = 0; c < 2; ++c)
+        double l1 = v[0][0], l2 = v[0][1], l3 = v[0][2], l4 = v[0][3];
+        double r1 = v[1][0], r2 = v[1][1], r3 = v[1][2], r4 = v[1][3];
+        for (int i = 0; i < chunk; ++i)
         {
-            double s1 = v[c][0], s2 = v[c][1], s3 = v[c][2], s4 = v[c][3];
-            double* out = weighted[c];
-            for (int i = 0; i < chunk; ++i)
-            {
-                const double s0 = static_cast<double> (frames[2 * i + c]) - a1 * s1 - a2 * s2 - a3 * s3 - a4 * s4;
-                out[i] = b0 * s0 + b1 * s1 + b2 * s2 + b3 * s3 + b4 * s4;
-                s4 = s3;
-                s3 = s2;
-                s2 = s1;
-                s1 = s0;
-            }
-            v[c][0] = s1;
-            v[c][1] = s2;
-            v[c][2] = s3;
-            v[c][3] = s4;
+            const double l0 = static_cast<double> (frames[2 * i]) - a1 * l1 - a2 * l2 - a3 * l3 - a4 * l4;
+            const double r0 = static_cast<double> (frames[2 * i + 1]) - a1 * r1 - a2 * r2 - a3 * r3 - a4 * r4;
+            weighted[0][i] = b0 * l0 + b1 * l1 + b2 * l2 + b3 * l3 + b4 * l4;
+            weighted[1][i] = b0 * r0 + b1 * r1 + b2 * r2 + b3 * r3 + b4 * r4;
+            l4 = l3;
+            l3 = l2;
+            l2 = l1;
+            l1 = l0;
+            r4 = r3;
+            r3 = r2;
+            r2 = r1;
+            r1 = r0;
         }
+        v[0][0] = l1;
+        v[0][1] = l2;
+        v[0][2] = l3;
+        v[0][3] = l4;
+        v[1][0] = r1;
+        v[1][1] = r2;
+        v[1][2] = r3;
+        v[1][3] = r4;
+#endif
     }
 
     // Squares in the caller's floating-point mode, as a reader of the weighted
@@ -154,14 +192,6 @@ void LevelFollower::measure (int chunk) noexcept
 
 void LevelFollower::closeBlock() noexcept
 {
-    const std::int64_t start = (measured - blockFrames) & ringMask;
-    double tail = 0.0;
-    for (std::int64_t i = blockFrames - 1; i >= 0; --i)
-    {
-        tail += energy[static_cast<size_t> (start + i)];
-        suffix[static_cast<size_t> (start + i)] = tail;
-    }
-
     std::int64_t node = treeLeaves + (((measured - blockFrames) >> blockShift) & (treeLeaves - 1));
     tree[static_cast<size_t> (node)] = headSum;
     for (node >>= 1; node >= 1; node >>= 1)
@@ -199,16 +229,20 @@ double LevelFollower::sumOfLast (std::int64_t count) const noexcept
     const std::int64_t startBlock = start >> blockShift;  // floor, also before the first frame
     const std::int64_t endBlock = end >> blockShift;
 
-    if (startBlock == endBlock)
+    const auto framesFrom = [this] (std::int64_t from, std::int64_t to)
     {
         double sum = 0.0;
-        for (std::int64_t i = start; i < end; ++i)
+        for (std::int64_t i = from; i < to; ++i)
             sum += energy[static_cast<size_t> (i & ringMask)];
         return sum;
-    }
+    };
 
-    // Tail of the oldest block, the whole blocks after it, the block being filled.
-    return suffix[static_cast<size_t> (start & ringMask)] + blockRangeSum (startBlock + 1, endBlock) + headSum;
+    if (startBlock == endBlock)
+        return framesFrom (start, end);
+
+    // The window's part of its first block, the whole blocks after it, the
+    // block being filled.
+    return framesFrom (start, (startBlock + 1) << blockShift) + blockRangeSum (startBlock + 1, endBlock) + headSum;
 }
 
 double LevelFollower::windowPower (int milliseconds) const noexcept
@@ -228,16 +262,8 @@ double LevelFollower::momentaryPower() const noexcept
     return configured() ? sumOfLast (momentaryFrames) / static_cast<double> (momentaryFrames) : 0.0;
 }
 
-bool LevelFollower::push (float left, float right) noexcept
+bool LevelFollower::measureChunk() noexcept
 {
-    frames[2 * pos] = left;
-    frames[2 * pos + 1] = right;
-    ++pos;
-
-    const int chunkSize = avgFrames > 0.0 ? maxChunk : firstChunk;
-    if (pos < chunkSize)
-        return false;
-
     // Normally pos == chunkSize; should a re-seed have shrunk the chunk size
     // while frames were waiting, measure them all rather than dropping some.
     const int chunk = pos;

@@ -32,7 +32,13 @@ public:
     void clear() noexcept;
 
     // Adds one frame. Returns true exactly when a chunk was measured.
-    bool push (float left, float right) noexcept;
+    bool push (float left, float right) noexcept
+    {
+        frames[2 * pos] = left;
+        frames[2 * pos + 1] = right;
+        ++pos;
+        return pos >= (avgFrames > 0.0 ? maxChunk : firstChunk) && measureChunk();
+    }
 
     bool configured() const noexcept { return ringMask != 0; }
 
@@ -59,15 +65,16 @@ public:
 
 private:
     // Window sums without running differences: each frame's energy (sum of the
-    // squared weighted channels) lands in a ring; each block of 64 frames keeps
-    // its own sum and, per frame, the sum from that frame to the block's end;
-    // a tree over the block sums gives any run of whole blocks in a few
-    // additions. Every sum is recomputed from its parts when they change, so
-    // nothing drifts however long the follower runs, and a window is 0 exactly
-    // when all its energies are.
+    // squared weighted channels) lands in a ring, each block of 64 frames keeps
+    // its sum in a tree that gives any run of whole blocks in a few additions,
+    // and the part of a window in its first block is added up frame by frame.
+    // Every sum is formed afresh from its parts, so nothing drifts however
+    // long the follower runs, and a window is 0 exactly when all its energies
+    // are.
     static constexpr int blockShift = 6;
     static constexpr int blockFrames = 1 << blockShift;
 
+    bool measureChunk() noexcept;
     void measure (int chunk) noexcept;
     void closeBlock() noexcept;
     double sumOfLast (std::int64_t count) const noexcept;
@@ -81,7 +88,7 @@ private:
     std::int64_t momentaryFrames = 0;
     std::int64_t measured = 0;  // frames measured since configure
     double headSum = 0.0;  // sum of the energies of the block being filled
-    std::vector<double> energy, suffix;  // per frame, ring of ringMask + 1
+    std::vector<double> energy;  // per frame, ring of ringMask + 1
     std::vector<double> tree;  // 2 * treeLeaves: block sums at the leaves
     std::int64_t ringMask = 0;
     std::int64_t treeLeaves = 0;

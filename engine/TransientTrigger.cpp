@@ -155,18 +155,24 @@ int TransientTrigger::process (const juce::AudioBuffer<float>& input, int numSam
         if (! (std::abs (x) >= 0.001))
             continue;  // too quiet to judge: never fires, never re-arms
 
-        const double b = std::sqrt (shaper.bodyEnv);
-        const double y = std::max (std::sqrt (shaper.fastEnv) / b, 1.0);
-        const bool tailFinite = (shaper.bodyEnv >= 1.0e-150 && shaper.tailEnv <= 1.0e150)
-                                || std::isfinite (std::sqrt (shaper.tailEnv) / b);
-        if (! tailFinite)
-            continue;  // a NaN gain neither fires nor re-arms
+        // With the followers in the plain range the square roots are only
+        // needed while the fast one leads (sqrt (f) / sqrt (b) is at most 1
+        // whenever f <= b, and the tail's ratio is finite).
+        const bool plain = shaper.bodyEnv >= 1.0e-150 && shaper.tailEnv <= 1.0e150 && shaper.fastEnv <= 1.0e150;
+        double y = 1.0;
+        if (! (plain && shaper.fastEnv <= shaper.bodyEnv))
+        {
+            const double b = std::sqrt (shaper.bodyEnv);
+            y = std::max (std::sqrt (shaper.fastEnv) / b, 1.0);
+            if (! plain && ! std::isfinite (std::sqrt (shaper.tailEnv) / b))
+                continue;  // a NaN gain neither fires nor re-arms
+        }
 
         const double limit = armed ? h : rearm;
         double r = y;
-        if (y == 1.0 || ! (std::abs (y - limit) > limit * 1.0e-6))
+        if (! (std::abs (y - limit) > limit * 1.0e-6))
         {
-            const double g = y == 1.0 ? 1.0 : std::exp (std::log (y));
+            const double g = std::exp (std::log (y));
             const double shaped = static_cast<float> (((useSecond ? xR : xL) * g + d) * 1.0);
             r = shaped / x;
         }

@@ -53,7 +53,9 @@ juce::Image SceneArt::image (const juce::String& fileName)
         const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
         if (data == nullptr || size <= 0)
             return {};
-        return juce::ImageCache::getFromMemory (data, size);
+        // Not through the framework's shared image cache: its purge timer would
+        // still run when a Linux host unloads the plug-in on another thread.
+        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
     }
     return {};
 }

@@ -15,4 +15,12 @@ cmake --build "$build" -j "$jobs"
 
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 900)
 
+# The window once more from a Debug build of the plug-in, where the framework's
+# assertions and leak checks are compiled in: the real-window test fails on any.
+debug=build/debug
+cmake -S . -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCORVELLE_BUILD_TESTS=ON -DCORVELLE_BUILD_PLUGIN=ON -DCORVELLE_WERROR=ON
+cmake --build "$debug" -j "$jobs" --target GrovaneCorvelle_VST3 editor_window_test
+(cd "$debug" && ctest -R '^EditorInARealWindow$' --output-on-failure --timeout 900)
+
 ./scripts/validate-plugin.sh "$build"

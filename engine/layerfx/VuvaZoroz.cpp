@@ -16,13 +16,55 @@ double tableControl (float freqValue)
     return freqValue < 1.0f ? static_cast<double> (freqValue) : 1.0;
 }
 
-struct Channel
+constexpr int stages = VuvaZoroz::stages;
+
+// The averaging cascade for a fixed tap count, so that the loops over the taps
+// unroll: each stage's column of the history moves down one tap and takes the
+// stage's input on top; the stage's output is the weighted sum of its first
+// taps. Returns the last output; lastIn gets the last stage's input.
+template <int taps>
+double cascadeOf (double* history, int stageCount, const double* weights, double x, double& lastIn) noexcept
 {
-    std::array<double, VuvaZoroz::maxCells + 1>& cells;
-    VuvaZoroz::History& history;
-    double& lastDraw;
-    double& walk;
-};
+    double y = x;
+    for (int st = 0; st < stageCount; ++st)
+    {
+        double* column = history + st;  // history[tap][st] at column[tap * stages]
+        for (int t = taps + 1; t >= 1; --t)
+            column[t * stages] = column[(t - 1) * stages];
+        column[0] = x;
+        y = 0.0;
+        for (int t = 0; t < taps; ++t)
+            y += column[t * stages] * weights[t];
+        lastIn = x;
+        x = y;
+    }
+    return y;
+}
+
+double cascade (int taps, double* history, int stageCount, const double* weights, double x, double& lastIn) noexcept
+{
+    switch (taps)
+    {
+        case 1:
+            return cascadeOf<1> (history, stageCount, weights, x, lastIn);
+        case 2:
+            return cascadeOf<2> (history, stageCount, weights, x, lastIn);
+        case 3:
+            return cascadeOf<3> (history, stageCount, weights, x, lastIn);
+        case 4:
+            return cascadeOf<4> (history, stageCount, weights, x, lastIn);
+        case 5:
+            return cascadeOf<5> (history, stageCount, weights, x, lastIn);
+        case 6:
+            return cascadeOf<6> (history, stageCount, weights, x, lastIn);
+        case 7:
+            return cascadeOf<7> (history, stageCount, weights, x, lastIn);
+        case 8:
+            return cascadeOf<8> (history, stageCount, weights, x, lastIn);
+        default:
+            return cascadeOf<9> (history, stageCount, weights, x, lastIn);
+    }
+}
 
 }  // namespace
 
@@ -83,7 +125,16 @@ void VuvaZoroz::run (Sample** inputs, Sample** outputs, int frames)
     const bool fullyDark = parameters[dark] == 1.0f;
     const bool fullyWet = parameters[dryWet] == 1.0f;
 
-    Channel channels[2] = { { cellsL, historyL, lastDrawL, walkL }, { cellsR, historyR, lastDrawR, walkR } };
+    // The frame loop works on local copies of the walks, draws, cell count and
+    // tap weights, written back at the end: held in members, every store into
+    // the cells or the history would make the compiler reload them all.
+    double weights[stages] = {};
+    std::copy (tapWeight.begin(), tapWeight.begin() + tapCount, weights);
+    double walks[2] = { walkL, walkR };
+    double lastDraws[2] = { lastDrawL, lastDrawR };
+    double* cells[2] = { cellsL.data(), cellsR.data() };
+    double* histories[2] = { &historyL[0][0], &historyR[0][0] };
+    int count = cellCount;
 
     const Sample* inL = inputs[0];
     const Sample* inR = inputs[1];
@@ -95,48 +146,36 @@ void VuvaZoroz::run (Sample** inputs, Sample** outputs, int frames)
         const double in[2] = { detail::replaceNearSilence (static_cast<double> (inL[i]), xorStateL),
                                detail::replaceNearSilence (static_cast<double> (inR[i]), xorStateR) };
 
-        if (target < cellCount)
+        if (target < count)
         {
             // Shrinking: fade both walks toward the middle and release the top cell.
-            const double g = 1.0 - 1.0 / cellCount;
-            walkL = (walkL - 0.5) * g + 0.5;
-            walkR = (walkR - 0.5) * g + 0.5;
-            cellsL[static_cast<std::size_t> (cellCount)] = 0.5;
-            cellsR[static_cast<std::size_t> (cellCount)] = 0.5;
-            --cellCount;
+            const double g = 1.0 - 1.0 / count;
+            walks[0] = (walks[0] - 0.5) * g + 0.5;
+            walks[1] = (walks[1] - 0.5) * g + 0.5;
+            cells[0][count] = 0.5;
+            cells[1][count] = 0.5;
+            --count;
         }
-        if (target > cellCount)
-            ++cellCount;
+        if (target > count)
+            ++count;
 
         const double draws[2] = { xorStateL / 4294967295.0, xorStateR / 4294967295.0 };
         double result[2];
 
         for (int c = 0; c < 2; ++c)
         {
-            Channel& ch = channels[c];
-            const auto cell = static_cast<std::size_t> (static_cast<int> (draws[c] * cellCount));
-            ch.walk -= ch.cells[cell];
-            ch.cells[cell] = ch.lastDraw;
-            ch.walk = ch.lastDraw + ch.walk;
-            ch.lastDraw = draws[c];
+            const auto cell = static_cast<std::size_t> (static_cast<int> (draws[c] * count));
+            double walk = walks[c];
+            walk -= cells[c][cell];
+            cells[c][cell] = lastDraws[c];
+            walk = lastDraws[c] + walk;
+            walks[c] = walk;
+            lastDraws[c] = draws[c];
 
-            const double noise = (ch.walk - 0.5) * scale;
+            const double noise = (walk - 0.5) * scale;
 
-            double x = noise;
-            double y = noise;
             double lastIn = noise;
-            for (int s = 0; s < stageCount; ++s)
-            {
-                const auto column = static_cast<std::size_t> (s);
-                for (int t = tapCount + 1; t >= 1; --t)
-                    ch.history[static_cast<std::size_t> (t)][column] = ch.history[static_cast<std::size_t> (t - 1)][column];
-                ch.history[0][column] = x;
-                y = 0.0;
-                for (int t = 0; t < tapCount; ++t)
-                    y += ch.history[static_cast<std::size_t> (t)][column] * tapWeight[static_cast<std::size_t> (t)];
-                lastIn = x;
-                x = y;
-            }
+            const double y = cascade (tapCount, histories[c], stageCount, weights, noise, lastIn);
             const double darkened = lastIn * (1.0 - frac) + y * frac;
 
             double signal = fullyDark ? darkened : noise * (1.0 - darkValue) + darkened * darkValue;
@@ -147,6 +186,12 @@ void VuvaZoroz::run (Sample** inputs, Sample** outputs, int frames)
 
         detail::writeDithered (outL[i], outR[i], result[0], result[1], xorStateL, xorStateR);
     }
+
+    walkL = walks[0];
+    walkR = walks[1];
+    lastDrawL = lastDraws[0];
+    lastDrawR = lastDraws[1];
+    cellCount = count;
 }
 
 // The members in LayerUnitOf call run wherever they are instantiated; these

@@ -1,5 +1,7 @@
 #include "engine/layerfx/ZivizOrid.h"
 
+#include "engine/layerfx/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -75,12 +77,12 @@ void ZivizOrid::run (Sample** inputs, Sample** outputs, int frames)
         if (! (phase == cosinePhase))
         {
             cosinePhase = phase;
-            cosine = std::cos (phase);
+            cosine = detail::cosine (phase);
         }
         tone = (tone + cosine * 0.001) * 0.998272;
         if (! (rate > surelyUnfaded))
         {
-            const double fade = (rate == 0.0 ? rate : std::cbrt (rate)) * envelope;
+            const double fade = (rate == 0.0 ? rate : detail::cubeRoot (rate)) * envelope;
             if (fade < 1.0)
                 tone *= fade;
         }

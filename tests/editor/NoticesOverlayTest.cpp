@@ -199,6 +199,9 @@ TEST_F (NoticesOverlayTest, TheMenuItemOpensTheOverlayWhileItExists)
     EXPECT_EQ (item.text, juce::String::fromUTF8 ("Third-party notices\xe2\x80\xa6"));
     EXPECT_TRUE (item.isEnabled);
     EXPECT_FALSE (item.isTicked);
+    // An item with ID 0 can never be chosen from a shown menu.
+    EXPECT_EQ (item.itemID, brennotices::menuItemID);
+    EXPECT_NE (item.itemID, 0);
     EXPECT_FALSE (it.next());
     ASSERT_TRUE (item.action != nullptr);
     item.action();

@@ -85,4 +85,24 @@ juce::Image XDriver::grab (unsigned long window)
 }
 
 void XDriver::sync() { XSync (dpy (display), False); }
+
+std::vector<std::pair<unsigned long, juce::Rectangle<int>>> XDriver::topLevelWindows()
+{
+    std::vector<std::pair<unsigned long, juce::Rectangle<int>>> out;
+    auto* d = dpy (display);
+    sync();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (! XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count))
+        return out;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes a {};
+        if (XGetWindowAttributes (d, children[i], &a) && a.map_state == IsViewable)
+            out.push_back ({ (unsigned long) children[i], { a.x, a.y, a.width, a.height } });
+    }
+    if (children != nullptr)
+        XFree (children);
+    return out;
+}
 }  // namespace testkit

@@ -8,6 +8,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace testkit
 {
@@ -32,6 +34,9 @@ public:
     // The window's pixels as the screen shows them, child windows included.
     juce::Image grab (unsigned long window);
     void sync();
+
+    // The mapped windows straight under the root, with their screen bounds.
+    std::vector<std::pair<unsigned long, juce::Rectangle<int>>> topLevelWindows();
 
 private:
     void* display = nullptr;

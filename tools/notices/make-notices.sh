@@ -34,7 +34,6 @@ components=(
   "FLAC|libflac12|libFLAC.so.12|FLAC audio files"
   "Vorbis|libvorbis0a|libvorbis.so.0, libvorbisenc.so.2, libvorbisfile.so.3|Ogg Vorbis audio files"
   "Ogg|libogg0|libogg.so.0|the Ogg container"
-  "libebur128|libebur128-1|libebur128.so.1|loudness measurement"
 )
 
 {

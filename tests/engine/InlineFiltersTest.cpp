@@ -1,0 +1,168 @@
+// The engine's inlined filters against the framework's classes they stand in
+// for: the same settings and input must give the same bits.
+
+#include "engine/Biquad.h"
+#include "engine/FirstOrderTpt.h"
+#include "engine/LinkwitzRiley.h"
+#include "engine/StateVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+// Noise bursts with silent gaps, so that the state also decays towards the
+// snapping threshold.
+float sampleAt (std::mt19937& generator, int i)
+{
+    std::normal_distribution<float> noise (0.0f, 0.3f);
+    return (i / 3000) % 3 == 2 ? 0.0f : noise (generator);
+}
+}  // namespace
+
+TEST (InlineFilters, LinkwitzRileyGivesTheFrameworksBits)
+{
+    using Type = juce::dsp::LinkwitzRileyFilterType;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto type : { Type::lowpass, Type::highpass })
+            for (const float hz : { 100.0f, 160.0f, 2000.0f, 5000.0f })
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, cutoff " << hz << (type == Type::lowpass ? " low" : " high"));
+                const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+                juce::dsp::LinkwitzRileyFilter<float> reference;
+                kolt::LinkwitzRiley filter;
+                reference.setType (type);
+                filter.setType (type);
+                reference.setCutoffFrequency (hz);
+                filter.setCutoffFrequency (hz);
+                reference.prepare (spec);
+                filter.prepare (spec);
+
+                std::mt19937 generator (1);
+                for (int i = 0; i < 20000; ++i)
+                {
+                    const float x = sampleAt (generator, i);
+                    ASSERT_TRUE (sameBits (filter.processSample (0, x), reference.processSample (0, x))) << i;
+                    if (type == Type::lowpass)
+                    {
+                        float low = 0, high = 0, refLow = 0, refHigh = 0;
+                        filter.processSample (1, -x, low, high);
+                        reference.processSample (1, -x, refLow, refHigh);
+                        ASSERT_TRUE (sameBits (low, refLow) && sameBits (high, refHigh)) << i;
+                    }
+                    if (i % 32 == 0)
+                    {
+                        filter.snapToZero();
+                        reference.snapToZero();
+                    }
+                }
+                filter.reset();
+                reference.reset();
+                ASSERT_TRUE (sameBits (filter.processSample (0, 0.5f), reference.processSample (0, 0.5f)));
+            }
+}
+
+TEST (InlineFilters, BiquadGivesTheFrameworksBits)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& coefficients : { Coefficients::makeHighPass (rate, 25.0f),
+                                          Coefficients::makeHighShelf (rate, 10000.0f, 0.707f, 1.1220185f),
+                                          Coefficients::makeLowPass (rate, 300.0f, 2.0f) })
+        {
+            SCOPED_TRACE (rate);
+            const juce::dsp::ProcessSpec spec { rate, 512, 1 };
+            juce::dsp::IIR::Filter<float> reference;
+            kolt::Biquad filter;
+            reference.coefficients = coefficients;
+            filter.coefficients = coefficients;
+            reference.prepare (spec);
+            filter.prepare (spec);
+
+            std::mt19937 generator (2);
+            for (int i = 0; i < 20000; ++i)
+            {
+                const float x = sampleAt (generator, i);
+                ASSERT_TRUE (sameBits (filter.processSample (x), reference.processSample (x))) << i;
+                if (i % 32 == 0)
+                {
+                    filter.snapToZero();
+                    reference.snapToZero();
+                }
+            }
+        }
+}
+
+TEST (InlineFilters, StateVariableGivesTheFrameworksBits)
+{
+    using Type = juce::dsp::StateVariableTPTFilterType;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto type : { Type::lowpass, Type::bandpass, Type::highpass })
+            for (const float resonance : { 0.707f, 0.8f, 3.0f })
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, resonance " << resonance);
+                const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+                juce::dsp::StateVariableTPTFilter<float> reference;
+                kolt::StateVariable filter;
+                reference.setType (type);
+                reference.setCutoffFrequency (2200.0f);
+                reference.setResonance (resonance);
+                reference.prepare (spec);
+                filter.setType (type);
+                filter.setCutoffFrequency (2200.0f);
+                filter.setResonance (resonance);
+                filter.prepare (spec);
+
+                std::mt19937 generator (3);
+                for (int i = 0; i < 20000; ++i)
+                {
+                    const float x = sampleAt (generator, i);
+                    const int channel = i % 2;
+                    ASSERT_TRUE (sameBits (filter.processSample (channel, x), reference.processSample (channel, x))) << i;
+                    if (i % 32 == 0)
+                    {
+                        filter.snapToZero();
+                        reference.snapToZero();
+                    }
+                }
+            }
+}
+
+TEST (InlineFilters, FirstOrderGivesTheFrameworksBits)
+{
+    using Type = juce::dsp::FirstOrderTPTFilterType;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto type : { Type::lowpass, Type::highpass, Type::allpass })
+        {
+            SCOPED_TRACE (rate);
+            const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+            juce::dsp::FirstOrderTPTFilter<float> reference;
+            kolt::FirstOrderTpt filter;
+            reference.setType (type);
+            reference.setCutoffFrequency (5.0f);
+            reference.prepare (spec);
+            filter.setType (type);
+            filter.setCutoffFrequency (5.0f);
+            filter.prepare (spec);
+
+            std::mt19937 generator (4);
+            for (int i = 0; i < 20000; ++i)
+            {
+                const float x = sampleAt (generator, i) + 0.01f;
+                const int channel = i % 2;
+                ASSERT_TRUE (sameBits (filter.processSample (channel, x), reference.processSample (channel, x))) << i;
+                if (i % 32 == 0)
+                {
+                    filter.snapToZero();
+                    reference.snapToZero();
+                }
+            }
+        }
+}
