@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <string>
 
 // Points HOME at a fresh temporary folder for the lifetime of the object, so the
 // user's documents folder the code resolves is a throwaway one and a real
@@ -18,7 +19,6 @@ public:
             savedHome = previous;
         }
 
-        folder.createDirectory();
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
@@ -52,8 +52,19 @@ public:
     TempHome& operator= (const TempHome&) = delete;
 
 private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("corvelle-home", {}, false);
+    // Made by mkdtemp: test programs run in parallel, and a name that is only free
+    // when it is looked at can be taken by two of them, the first to finish then
+    // deleting the other's home.
+    static juce::File makeFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvelle-home-XXXXXX").getFullPathName().toStdString();
+        // Without a home of its own a test would write into the real one.
+        if (::mkdtemp (pattern.data()) == nullptr)
+            std::abort();
+        return juce::File (pattern);
+    }
+
+    juce::File folder = makeFolder();
     bool hadHome = false;
     juce::String savedHome;
 };
