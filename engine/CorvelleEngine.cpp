@@ -115,11 +115,12 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
         filter.setCutoffFrequency (hz);
         filter.prepare (spec);
     };
-    setUp (lowFilter, LR::lowpass, tuning.lowBandHz, mono);
-    setUp (snareHighPass, LR::highpass, tuning.snareBandLowHz, mono);
-    setUp (midLowPass, LR::lowpass, std::min (0.45f * rate, tuning.midBandHighHz), mono);
-    setUp (snareLowPass, LR::lowpass, std::min (0.4f * rate, tuning.snareBandHighHz), mono);
-    setUp (highFilter, LR::highpass, std::min (0.4f * rate, tuning.highBandHz), mono);
+    inputBands.prepare (sampleRate,
+                        { LR::lowpass, LR::highpass, LR::highpass, LR::lowpass },
+                        { tuning.lowBandHz, tuning.snareBandLowHz, std::min (0.4f * rate, tuning.highBandHz), 0.25f * rate });
+    snareBands.prepare (sampleRate,
+                        { LR::lowpass, LR::lowpass, LR::lowpass, LR::lowpass },
+                        { std::min (0.45f * rate, tuning.midBandHighHz), std::min (0.4f * rate, tuning.snareBandHighHz), 0.25f * rate, 0.25f * rate });
     setUp (punchSplit, LR::lowpass, 100.0f, stereo);
     setUp (subLowPass, LR::lowpass, voicing::subLowPassHz, mono);
 
@@ -249,7 +250,9 @@ void CorvelleEngine::reset()
     detector.restart();
 
     dryDelay.reset();
-    for (auto* filter : { &lowFilter, &snareHighPass, &midLowPass, &snareLowPass, &highFilter, &punchSplit, &subLowPass })
+    for (auto* bank : { &inputBands, &snareBands })
+        bank->reset();
+    for (auto* filter : { &punchSplit, &subLowPass })
         filter->reset();
     subHighPass.reset();
     for (auto& filter : shelf)
@@ -430,7 +433,9 @@ void CorvelleEngine::onGrid()
         }
     }
 
-    for (auto* filter : { &lowFilter, &snareHighPass, &midLowPass, &snareLowPass, &highFilter, &punchSplit, &subLowPass })
+    for (auto* bank : { &inputBands, &snareBands })
+        bank->snapToZero();
+    for (auto* filter : { &punchSplit, &subLowPass })
         filter->snapToZero();
     for (auto& filter : noiseBands)
         filter.snapToZero();
@@ -501,11 +506,13 @@ void CorvelleEngine::runInputAndBands (const float* left, const float* right, in
         domainGain[k] = gD;
 
         const float m = (aL + aR) * 0.5f * gD;
-        lowBand[k] = lowFilter.processSample (0, m);
-        const float t = snareHighPass.processSample (0, m);
-        midBand[k] = midLowPass.processSample (0, t);
-        snareBand[k] = snareLowPass.processSample (0, t);
-        highBand[k] = highFilter.processSample (0, m);
+        float bands[kolt::LinkwitzRileyBank::lanes], snare[kolt::LinkwitzRileyBank::lanes];
+        inputBands.process (m, bands);
+        snareBands.process (bands[1], snare);
+        lowBand[k] = bands[0];
+        highBand[k] = bands[2];
+        midBand[k] = snare[0];
+        snareBand[k] = snare[1];
 
         dryDelay.process (xL, xR, dryL[k], dryR[k]);
         wetL[k] = dryL[k] * gIn;

@@ -6,6 +6,7 @@
 #include "engine/HitDetector.h"
 #include "engine/LevelFollower.h"
 #include "engine/LinkwitzRiley.h"
+#include "engine/LinkwitzRileyBank.h"
 #include "engine/SampleDelay.h"
 #include "engine/StateVariable.h"
 #include "engine/Voicing.h"
@@ -104,7 +105,10 @@ private:
     kolt::HitDetector detector;
 
     kolt::SampleDelay dryDelay;
-    LRFilter lowFilter, snareHighPass, midLowPass, snareLowPass, highFilter;
+    // The detector's band split: low-pass (low band), high-pass (into the mid
+    // and snare bands) and high-pass (high band) on the normalised input;
+    // low-passes for the mid and snare bands on the high-passed signal.
+    kolt::LinkwitzRileyBank inputBands, snareBands;
     LRFilter punchSplit, subLowPass;
     kolt::Biquad subHighPass;
     std::array<kolt::Biquad, 2> shelf;

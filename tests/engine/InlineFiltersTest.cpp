@@ -4,6 +4,7 @@
 #include "engine/Biquad.h"
 #include "engine/FirstOrderTpt.h"
 #include "engine/LinkwitzRiley.h"
+#include "engine/LinkwitzRileyBank.h"
 #include "engine/StateVariable.h"
 
 #include <gtest/gtest.h>
@@ -165,4 +166,40 @@ TEST (InlineFilters, FirstOrderGivesTheFrameworksBits)
                 }
             }
         }
+}
+
+TEST (InlineFilters, EveryLaneOfALinkwitzRileyBankGivesTheFrameworksBits)
+{
+    using Type = juce::dsp::LinkwitzRileyFilterType;
+    const std::array<Type, 4> types { Type::lowpass, Type::highpass, Type::highpass, Type::lowpass };
+    const std::array<float, 4> cutoffs { 160.0f, 250.0f, 5000.0f, 2000.0f };
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        kolt::LinkwitzRileyBank bank;
+        bank.prepare (rate, types, cutoffs);
+        std::array<juce::dsp::LinkwitzRileyFilter<float>, 4> reference;
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            reference[i].setType (types[i]);
+            reference[i].setCutoffFrequency (cutoffs[i]);
+            reference[i].prepare ({ rate, 512, 1 });
+        }
+
+        std::mt19937 generator (5);
+        for (int n = 0; n < 20000; ++n)
+        {
+            const float x = sampleAt (generator, n);
+            float out[4] = {};
+            bank.process (x, out);
+            for (size_t i = 0; i < reference.size(); ++i)
+                ASSERT_TRUE (sameBits (out[i], reference[i].processSample (0, x))) << "lane " << i << ", sample " << n;
+            if (n % 32 == 0)
+            {
+                bank.snapToZero();
+                for (auto& f : reference)
+                    f.snapToZero();
+            }
+        }
+    }
 }
