@@ -685,9 +685,7 @@ void CorvelleEngine::runPunch (int n)
 {
     for (int k = 0; k < n; ++k)
     {
-        float low = 0.0f;
-        punchSplit.processSample (0, wetL[k] * domainGain[k], low, pointL[k]);
-        punchSplit.processSample (1, wetR[k] * domainGain[k], low, pointR[k]);
+        punchSplit.highOfSplit (wetL[k] * domainGain[k], wetR[k] * domainGain[k], pointL[k], pointR[k]);
         pointInL[k] = pointL[k];
         pointInR[k] = pointR[k];
     }

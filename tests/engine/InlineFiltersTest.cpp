@@ -203,3 +203,34 @@ TEST (InlineFilters, EveryLaneOfALinkwitzRileyBankGivesTheFrameworksBits)
         }
     }
 }
+
+TEST (InlineFilters, StereoHighOfTheSplitGivesTheFrameworksBits)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+        juce::dsp::LinkwitzRileyFilter<float> reference;
+        kolt::LinkwitzRiley filter;
+        reference.setCutoffFrequency (100.0f);
+        filter.setCutoffFrequency (100.0f);
+        reference.prepare (spec);
+        filter.prepare (spec);
+
+        std::mt19937 generator (6);
+        for (int n = 0; n < 20000; ++n)
+        {
+            const float left = sampleAt (generator, n), right = sampleAt (generator, n + 7);
+            float highL = 0, highR = 0, low = 0, refL = 0, refR = 0;
+            filter.highOfSplit (left, right, highL, highR);
+            reference.processSample (0, left, low, refL);
+            reference.processSample (1, right, low, refR);
+            ASSERT_TRUE (sameBits (highL, refL) && sameBits (highR, refR)) << n;
+            if (n % 32 == 0)
+            {
+                filter.snapToZero();
+                reference.snapToZero();
+            }
+        }
+    }
+}
