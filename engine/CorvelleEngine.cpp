@@ -143,13 +143,10 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
         { SV::bandpass, std::min (0.45f * rate, 2200.0f), 0.8f },
         { SV::highpass, std::min (0.45f * rate, 1000.0f), 0.707f },
     };
-    for (size_t k = 0; k < noiseBands.size(); ++k)
-    {
-        noiseBands[k].setType (bands[k].type);
-        noiseBands[k].setCutoffFrequency (bands[k].hz);
-        noiseBands[k].setResonance (bands[k].resonance);
-        noiseBands[k].prepare (mono);
-    }
+    noiseBands.prepare (sampleRate,
+                        { bands[0].type, bands[1].type, bands[2].type, SV::lowpass },
+                        { bands[0].hz, bands[1].hz, bands[2].hz, 0.25f * rate },
+                        { bands[0].resonance, bands[1].resonance, bands[2].resonance, 0.707f });
 
     dcBlock.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
     dcBlock.setCutoffFrequency (5.0f);
@@ -219,17 +216,20 @@ void CorvelleEngine::measureNoiseBands()
     float* outputs[2] = { noiseL.data(), noiseR.data() };
     snareFx->process (inputs, outputs, n);
 
-    for (size_t k = 0; k < noiseBands.size(); ++k)
+    // The three colours side by side, each from its own cleared state.
+    noiseBands.reset();
+    double sums[3] = {};
+    for (int i = 0; i < n; ++i)
     {
-        noiseBands[k].reset();
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i)
-        {
-            const double y = noiseBands[k].processSample (0, noiseL[static_cast<size_t> (i)]);
-            if (i >= q)
-                sum += y * y;
-        }
-        const double rms = n > q ? std::sqrt (sum / (n - q)) : 0.0;
+        float y[kolt::StateVariableBank::lanes];
+        noiseBands.process (noiseL[static_cast<size_t> (i)], y);
+        if (i >= q)
+            for (size_t k = 0; k < 3; ++k)
+                sums[k] += static_cast<double> (y[k]) * static_cast<double> (y[k]);
+    }
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const double rms = n > q ? std::sqrt (sums[k] / (n - q)) : 0.0;
         noiseNorm[k] = rms > 1.0e-9 ? static_cast<float> (1.0 / rms) : 0.0f;
     }
 }
@@ -257,8 +257,7 @@ void CorvelleEngine::reset()
     subHighPass.reset();
     for (auto& filter : shelf)
         filter.reset();
-    for (auto& filter : noiseBands)
-        filter.reset();
+    noiseBands.reset();
     dcBlock.reset();
     limiter.reset();
     for (auto* fx : { kickFx.get(), snareFx.get(), punchFx.get() })
@@ -437,8 +436,7 @@ void CorvelleEngine::onGrid()
         bank->snapToZero();
     for (auto* filter : { &punchSplit, &subLowPass })
         filter->snapToZero();
-    for (auto& filter : noiseBands)
-        filter.snapToZero();
+    noiseBands.snapToZero();
     dcBlock.snapToZero();
     // Clears every IIR state value whose magnitude is not above 1e-8.
     subHighPass.snapToZero();
@@ -646,8 +644,10 @@ void CorvelleEngine::runSnap (const kolt::HitDetector::Hits& snares, int n)
 
             const float x = snapLayer[k];
             float colour = 0.0f;
-            for (size_t i = 0; i < noiseBands.size(); ++i)
-                colour += typeWeight[i].getNextValue() * noiseBands[i].processSample (0, x) * noiseNorm[i];
+            float bands[kolt::StateVariableBank::lanes];
+            noiseBands.process (x, bands);
+            for (size_t i = 0; i < 3; ++i)
+                colour += typeWeight[i].getNextValue() * bands[i] * noiseNorm[i];
 
             float e = 0.0f;
             if (burstRunning)

@@ -8,7 +8,7 @@
 #include "engine/LinkwitzRiley.h"
 #include "engine/LinkwitzRileyBank.h"
 #include "engine/SampleDelay.h"
-#include "engine/StateVariable.h"
+#include "engine/StateVariableBank.h"
 #include "engine/Voicing.h"
 #include "engine/layerfx/LayerFx.h"
 
@@ -112,7 +112,7 @@ private:
     LRFilter punchSplit, subLowPass;
     kolt::Biquad subHighPass;
     std::array<kolt::Biquad, 2> shelf;
-    std::array<kolt::StateVariable, 3> noiseBands;
+    kolt::StateVariableBank noiseBands;  // lanes 0..2: the colours of TYPE 0..2
     float noiseNorm[3] = { 0.0f, 0.0f, 0.0f };
     kolt::FirstOrderTpt dcBlock;
     juce::dsp::Compressor<float> limiter;
