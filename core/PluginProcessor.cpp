@@ -3,6 +3,8 @@
 #include "core/Presets.h"
 #include "core/Product.h"
 
+#include <thread>
+
 KOLTProcessor::KOLTProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -52,6 +54,9 @@ void KOLTProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     juce::ScopedNoDenormals noDenormals;
 
+    if (restoreToReport.exchange (false))
+        reportRestoredValues();
+
     midiLearn.processMidi (midi);
 
     const int outputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
@@ -69,6 +74,64 @@ bool KOLTProcessor::isMidiEffect() const { return false; }
 juce::AudioProcessorParameter* KOLTProcessor::getBypassParameter() const
 {
     return parameterState.getParameter (KOLTParams::ID::bypass);
+}
+
+void KOLTProcessor::addListener (juce::AudioProcessorListener* listener)
+{
+    juce::AudioProcessor::addListener (listener);
+    blockListeners.add (listener);
+}
+
+void KOLTProcessor::removeListener (juce::AudioProcessorListener* listener)
+{
+    blockListeners.remove (listener);
+    juce::AudioProcessor::removeListener (listener);
+}
+
+void KOLTProcessor::reportRestoredValues()
+{
+    // Straight to the processor's listeners: the values did not change, so the
+    // parameters' own listeners (undo, the restored program's claim) hear nothing.
+    const auto& params = getParameters();
+    auto reportTo = [&] (juce::AudioProcessorListener& listener)
+    {
+        for (int i = 0; i < params.size(); ++i)
+            listener.audioProcessorParameterChanged (this, i, params.getUnchecked (i)->getValue());
+    };
+    blockListeners.forEach (reportTo);
+}
+
+void KOLTProcessor::BlockListeners::add (juce::AudioProcessorListener* listener)
+{
+    const juce::SpinLock::ScopedLockType hold (changing);
+    for (auto& slot : slots)
+        if (slot.load() == listener)
+            return;
+
+    for (auto& slot : slots)
+    {
+        if (slot.load() == nullptr)
+        {
+            slot.store (listener);
+            return;
+        }
+    }
+}
+
+void KOLTProcessor::BlockListeners::remove (juce::AudioProcessorListener* listener)
+{
+    {
+        const juce::SpinLock::ScopedLockType hold (changing);
+        for (auto& slot : slots)
+            if (slot.load() == listener)
+                slot.store (nullptr);
+    }
+
+    // The slot is cleared before `reporting` is read and a report sets `reporting`
+    // before it reads the slots (both sequentially consistent): a report either
+    // missed the listener or is still running and is waited for.
+    while (reporting.load())
+        std::this_thread::yield();
 }
 
 juce::AudioProcessorEditor* (*KOLTProcessor::editorFactory) (KOLTProcessor&) = nullptr;

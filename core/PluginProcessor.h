@@ -67,6 +67,10 @@ public:
     bool producesMidi() const override;
     bool isMidiEffect() const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
+    // The listeners are also kept in a copy of our own, for the report the first
+    // block after a restore makes (see restoreToReport).
+    void addListener (juce::AudioProcessorListener* listener) override;
+    void removeListener (juce::AudioProcessorListener* listener) override;
     juce::AudioProcessorEditor* createEditor() override;
     // The window the plug-in shows; the plug-in installs it, so the core builds
     // without the interface. Without one the framework's generic editor shows.
@@ -156,6 +160,44 @@ private:
     // The program the last restored host state names, until a parameter or the
     // program changes; -1 otherwise. Read and cleared on any thread.
     std::atomic<int> restoredProgram { -1 };
+
+    // The framework's VST3 wrapper passes a value set off its message thread to the
+    // host in the output of the next block, and passes on nothing a restore sets. So
+    // a report still queued when the host restores a state (the values of a program
+    // the host applied just before, as hosts do when they reopen a project) reaches
+    // the host after the restore, and the host takes it for the current value and
+    // sets it back. The first block after a restore therefore reports every value.
+    void reportRestoredValues();
+    std::atomic<bool> restoreToReport { false };
+
+    // The processor's listeners, for that report: the framework reaches them under a
+    // lock, which the audio thread must not take. Adding and removing happen on other
+    // threads; removing waits for a report in progress, so a listener that is gone is
+    // never called.
+    class BlockListeners
+    {
+    public:
+        void add (juce::AudioProcessorListener* listener);
+        void remove (juce::AudioProcessorListener* listener);
+
+        // Audio thread: no lock, no allocation.
+        template <typename Callback>
+        void forEach (Callback&& callback)
+        {
+            reporting.store (true);
+            for (auto& slot : slots)
+                if (auto* listener = slot.load())
+                    callback (*listener);
+            reporting.store (false);
+        }
+
+    private:
+        // Listeners beyond these miss this one report; the framework still reaches
+        // every listener with every other report.
+        std::array<std::atomic<juce::AudioProcessorListener*>, 8> slots {};
+        std::atomic<bool> reporting { false };
+        juce::SpinLock changing;
+    } blockListeners;
 
     struct ChangeWatch : juce::AudioProcessorParameter::Listener
     {

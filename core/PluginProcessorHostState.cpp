@@ -160,6 +160,11 @@ void KOLTProcessor::setStateInformation (const void* data, int sizeInBytes)
     // setCurrentProgram), until something changes.
     restoredProgram = currentProgram.load();
     notifyHostOfProgramChange();
+
+    // The framework keeps a restore from reaching a VST3 host; the next block tells
+    // it (see restoreToReport).
+    if (wrapperType == wrapperType_VST3)
+        restoreToReport = true;
 }
 
 //==============================================================================

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 ./scripts/check-format.sh
 
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros"
+# Paths inside the checkout count as relative, so another clone reuses the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 jobs="$(nproc)"
 build=build/tests
 

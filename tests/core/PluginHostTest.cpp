@@ -1065,6 +1065,132 @@ TEST (PluginHostReopen, AnotherProgramAfterTheRestoreStillApplies)
     EXPECT_EQ (after->getChildByName ("COMPARE")->toString(), documentInComponentState (state)->getChildByName ("COMPARE")->toString());
 }
 
+// Reopening as a host does that applies the program it remembers before the state:
+// the program through the edit controller (from the host's own thread, which the
+// plug-in's framework does not take for its message thread), then the state to the
+// component and the controller. The first block carries the host's own copies of
+// the values, queued with the restore. Like such a host, it takes the values a block
+// reports as the plug-in's and hands them back to the edit controller.
+struct ProgramFirstReopen
+{
+    explicit ProgramFirstReopen (const juce::MemoryBlock& state)
+    {
+        if (! host.ready)
+            return;
+
+        host.controller->setParamNormalized (host.programId, direct::Instance::programValue (12));
+        host.restore (state);
+        for (const auto& [name, id] : host.ids)
+            restored[id] = host.controller->getParamNormalized (id);
+    }
+
+    direct::ParameterChanges firstBlock (bool withTheProgram = false)
+    {
+        direct::ParameterChanges in;
+        for (const auto& [id, value] : restored)
+            in.add (id, value);
+        if (withTheProgram)
+            in.add (host.programId, direct::Instance::programValue (12));
+        return host.process (&in);
+    }
+
+    void takeBack (const direct::ParameterChanges& reported)
+    {
+        for (const auto& queue : reported.queues)
+            if (queue->id != host.programId && ! queue->points.empty())
+                host.controller->setParamNormalized (queue->id, queue->points.back().second);
+    }
+
+    direct::Instance host;
+    std::map<Steinberg::Vst::ParamID, double> restored;  // the controller's values after the restore
+};
+
+TEST (PluginHostReopen, TheRestoredStateWinsOverTheProgramAppliedBeforeIt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto state = sessionWithATweakedProgram();
+    ASSERT_GT (state.getSize(), 0u);
+    const auto saved = documentInComponentState (state);
+    ASSERT_NE (saved, nullptr);
+
+    for (bool programInTheBlockToo : { false, true })
+    {
+        SCOPED_TRACE (programInTheBlockToo ? "program also in the first block" : "program through the controller");
+        ProgramFirstReopen reopen (state);
+        ASSERT_TRUE (reopen.host.ready) << reopen.host.problem;
+        ASSERT_NEAR (reopen.restored[reopen.host.ids["Tune"]], std::pow ((70.0 - 40.0) / 40.0, 0.78651816), 1e-6);
+
+        // Whatever the block reports is the restored value.
+        const auto reported = reopen.firstBlock (programInTheBlockToo);
+        for (const auto& queue : reported.queues)
+        {
+            if (queue->id == reopen.host.programId)
+                continue;
+            ASSERT_FALSE (queue->points.empty());
+            EXPECT_NEAR (queue->points.back().second, reopen.restored[queue->id], 1e-6) << "parameter " << queue->id;
+        }
+
+        reopen.takeBack (reported);
+        EXPECT_TRUE (reopen.host.process().queues.empty()) << "the report is made once, not in every block";
+
+        const auto after = documentInComponentState (reopen.host.save());
+        ASSERT_NE (after, nullptr);
+        EXPECT_NEAR (pluginValue (*after, "tune"), 70.0f, 1e-4f);
+        EXPECT_EQ (after->toString(), saved->toString());
+    }
+}
+
+// After such a reopen, what the host does next is reported and kept: another program,
+// or a value set before the first block (here the first block carries no copies).
+TEST (PluginHostReopen, ChangesAfterAProgramFirstReopenAreKept)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto state = sessionWithATweakedProgram();
+    ASSERT_GT (state.getSize(), 0u);
+    const auto savedCompare = documentInComponentState (state)->getChildByName ("COMPARE")->toString();
+
+    struct Case
+    {
+        const char* name;
+        bool beforeTheFirstBlock;
+        std::function<void (direct::Instance&)> act;
+        int program;
+        float tune;
+        float thump;
+    };
+    auto programFour = [] (direct::Instance& h)
+    { h.controller->setParamNormalized (h.programId, direct::Instance::programValue (4)); };
+    auto tuneSixty = [] (direct::Instance& h)
+    { h.controller->setParamNormalized (h.ids["Tune"], std::pow ((60.0 - 40.0) / 40.0, 0.78651816)); };
+    const Case cases[] = {
+        { "another program, before the first block", true, programFour, 4, 49.0f, 0.7f },
+        { "another program, after the first block", false, programFour, 4, 49.0f, 0.7f },
+        { "TUNE set by the host before the first block", true, tuneSixty, 12, 60.0f, 0.6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProgramFirstReopen reopen (state);
+        ASSERT_TRUE (reopen.host.ready) << reopen.host.problem;
+
+        if (c.beforeTheFirstBlock)
+            c.act (reopen.host);
+        reopen.takeBack (reopen.host.process());
+        if (! c.beforeTheFirstBlock)
+            c.act (reopen.host);
+        for (int block = 0; block < 2; ++block)
+            reopen.takeBack (reopen.host.process());
+
+        const auto after = documentInComponentState (reopen.host.save());
+        ASSERT_NE (after, nullptr);
+        EXPECT_EQ (after->getIntAttribute ("program", -1), c.program);
+        EXPECT_NEAR (pluginValue (*after, "tune"), c.tune, 1e-3f);
+        EXPECT_NEAR (pluginValue (*after, "thump"), c.thump, 1e-6f);
+        EXPECT_EQ (after->getChildByName ("COMPARE")->toString(), savedCompare);
+    }
+}
+
 }  // namespace
 
 namespace
