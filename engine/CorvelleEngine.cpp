@@ -750,8 +750,7 @@ void CorvelleEngine::runOutputAndLevelMatch (int n)
 
         const float mL = wetL[k] + (yL * gm - wetL[k]) * mx;
         const float mR = wetR[k] + (yR * gm - wetR[k]) * mx;
-        wetL[k] = dcBlock.processSample (0, mL * go);
-        wetR[k] = dcBlock.processSample (1, mR * go);
+        dcBlock.processPair (mL * go, mR * go, wetL[k], wetR[k]);
     }
 
     if (peakWithout > 0.001f && peakWith > peakWithout)

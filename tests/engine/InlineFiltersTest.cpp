@@ -148,23 +148,32 @@ TEST (InlineFilters, FirstOrderGivesTheFrameworksBits)
             SCOPED_TRACE (rate);
             const juce::dsp::ProcessSpec spec { rate, 512, 2 };
             juce::dsp::FirstOrderTPTFilter<float> reference;
-            kolt::FirstOrderTpt filter;
+            kolt::FirstOrderTpt filter, pairs;
             reference.setType (type);
             reference.setCutoffFrequency (5.0f);
             reference.prepare (spec);
-            filter.setType (type);
-            filter.setCutoffFrequency (5.0f);
-            filter.prepare (spec);
+            for (auto* f : { &filter, &pairs })
+            {
+                f->setType (type);
+                f->setCutoffFrequency (5.0f);
+                f->prepare (spec);
+            }
 
+            // One instance channel by channel, one both channels at once.
             std::mt19937 generator (4);
             for (int i = 0; i < 20000; ++i)
             {
-                const float x = sampleAt (generator, i) + 0.01f;
-                const int channel = i % 2;
-                ASSERT_TRUE (sameBits (filter.processSample (channel, x), reference.processSample (channel, x))) << i;
+                const float left = sampleAt (generator, i) + 0.01f, right = sampleAt (generator, i + 5) - 0.01f;
+                const float refL = reference.processSample (0, left), refR = reference.processSample (1, right);
+                ASSERT_TRUE (sameBits (filter.processSample (0, left), refL)) << i;
+                ASSERT_TRUE (sameBits (filter.processSample (1, right), refR)) << i;
+                float pairL = 0, pairR = 0;
+                pairs.processPair (left, right, pairL, pairR);
+                ASSERT_TRUE (sameBits (pairL, refL) && sameBits (pairR, refR)) << i;
                 if (i % 32 == 0)
                 {
                     filter.snapToZero();
+                    pairs.snapToZero();
                     reference.snapToZero();
                 }
             }
