@@ -948,4 +948,33 @@ TEST_F (EditorTest, PicturesOfTheWindow)
         EXPECT_EQ (image.getWidth(), (int) (960 * scale));
     }
 }
+
+TEST_F (EditorTest, PicturesOfTheAboutBoxAndAFailureMessage)
+{
+    auto& e = open();
+    show();
+    e.showAbout();
+    e.showMessage ("The preset was not loaded", "\"Nothing.corvellepreset\" could not be found.");
+    testkit::pump (100);
+
+    juce::StringArray written;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+        if (alert == nullptr)
+            continue;
+        const juce::String name (alert->getName() == "Grovane Corvelle Effect" ? "about" : "message");
+        for (float scale : { 1.0f, 2.0f })
+        {
+            const auto file = juce::File (CORVELLE_BINARY_DIR).getChildFile ("pictures/editor-" + name + "@" + juce::String ((int) scale) + "x.png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (render (*alert, scale), out));
+        }
+        written.add (name);
+    }
+    written.sort (false);
+    EXPECT_EQ (written.joinIntoString (" "), "about message");
+}
 }  // namespace
