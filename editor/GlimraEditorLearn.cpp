@@ -41,7 +41,13 @@ void GlimraEditor::showLearnMenu (const juce::String& parameterID)
                              .withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 });
     menu.showMenuAsync (options, [safe = juce::Component::SafePointer<GlimraEditor> (this), parameterID] (int result)
                         {
-                            if (safe != nullptr && result > 0)
+                            if (safe == nullptr)
+                                return;
+                            // The menu's own window had the keyboard; give it back to this
+                            // window, so that Escape reaches a learn that was just started.
+                            if (auto* peer = safe->getPeer())
+                                peer->grabFocus();
+                            if (result > 0)
                                 safe->learnChosen (parameterID, result); });
 }
 

@@ -451,6 +451,11 @@ TEST_F (MenuWindowTest, MidiLearnFromAKnobsRightClickShowsTheLearnMark)
     save (learning, "learning@1x.png");
     EXPECT_GT (changedIn (plainWindow, learning), still + 200) << "THUMP looks the same while it learns";
 
+    // The keyboard is back with the window once the menu has gone: Escape ends the learn.
+    x.key ("Escape");
+    pump (800);
+    EXPECT_LE (changedIn (plainWindow, x.grab (window->nativeWindow())), still + 200) << "Escape left THUMP learning";
+
     // The right click only opened the menu: the knob did not turn.
     EXPECT_EQ (parameterNamed ("Thump"), thumpBefore);
 }
