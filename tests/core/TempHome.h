@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 // Points HOME at a fresh temporary folder for the lifetime of the object, so the
 // user's documents folder the code resolves is a throwaway one and a real
@@ -18,7 +20,6 @@ public:
             savedHome = previous;
         }
 
-        folder.createDirectory();
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
@@ -52,8 +53,21 @@ public:
     TempHome& operator= (const TempHome&) = delete;
 
 private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("corvelle-home", {}, false);
+    // mkdtemp makes the folder and picks its name in one step: a name that is only
+    // checked to be free (then made) lets two test processes started together share
+    // one home, and the first to finish deletes it under the other.
+    static juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("corvelle-home-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+        if (::mkdtemp (pattern.data()) == nullptr)
+            throw std::runtime_error ("cannot make a temporary home folder");
+        return juce::File (pattern);
+    }
+
+    juce::File folder = makeUniqueFolder();
     bool hadHome = false;
     juce::String savedHome;
 };
