@@ -115,11 +115,12 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
         filter.setCutoffFrequency (hz);
         filter.prepare (spec);
     };
-    setUp (lowFilter, LR::lowpass, tuning.lowBandHz, mono);
-    setUp (snareHighPass, LR::highpass, tuning.snareBandLowHz, mono);
-    setUp (midLowPass, LR::lowpass, std::min (0.45f * rate, tuning.midBandHighHz), mono);
-    setUp (snareLowPass, LR::lowpass, std::min (0.4f * rate, tuning.snareBandHighHz), mono);
-    setUp (highFilter, LR::highpass, std::min (0.4f * rate, tuning.highBandHz), mono);
+    inputBands.prepare (sampleRate,
+                        { LR::lowpass, LR::highpass, LR::highpass, LR::lowpass },
+                        { tuning.lowBandHz, tuning.snareBandLowHz, std::min (0.4f * rate, tuning.highBandHz), 0.25f * rate });
+    snareBands.prepare (sampleRate,
+                        { LR::lowpass, LR::lowpass, LR::lowpass, LR::lowpass },
+                        { std::min (0.45f * rate, tuning.midBandHighHz), std::min (0.4f * rate, tuning.snareBandHighHz), 0.25f * rate, 0.25f * rate });
     setUp (punchSplit, LR::lowpass, 100.0f, stereo);
     setUp (subLowPass, LR::lowpass, voicing::subLowPassHz, mono);
 
@@ -142,13 +143,10 @@ void CorvelleEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
         { SV::bandpass, std::min (0.45f * rate, 2200.0f), 0.8f },
         { SV::highpass, std::min (0.45f * rate, 1000.0f), 0.707f },
     };
-    for (size_t k = 0; k < noiseBands.size(); ++k)
-    {
-        noiseBands[k].setType (bands[k].type);
-        noiseBands[k].setCutoffFrequency (bands[k].hz);
-        noiseBands[k].setResonance (bands[k].resonance);
-        noiseBands[k].prepare (mono);
-    }
+    noiseBands.prepare (sampleRate,
+                        { bands[0].type, bands[1].type, bands[2].type, SV::lowpass },
+                        { bands[0].hz, bands[1].hz, bands[2].hz, 0.25f * rate },
+                        { bands[0].resonance, bands[1].resonance, bands[2].resonance, 0.707f });
 
     dcBlock.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
     dcBlock.setCutoffFrequency (5.0f);
@@ -218,17 +216,20 @@ void CorvelleEngine::measureNoiseBands()
     float* outputs[2] = { noiseL.data(), noiseR.data() };
     snareFx->process (inputs, outputs, n);
 
-    for (size_t k = 0; k < noiseBands.size(); ++k)
+    // The three colours side by side, each from its own cleared state.
+    noiseBands.reset();
+    double sums[3] = {};
+    for (int i = 0; i < n; ++i)
     {
-        noiseBands[k].reset();
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i)
-        {
-            const double y = noiseBands[k].processSample (0, noiseL[static_cast<size_t> (i)]);
-            if (i >= q)
-                sum += y * y;
-        }
-        const double rms = n > q ? std::sqrt (sum / (n - q)) : 0.0;
+        float y[kolt::StateVariableBank::lanes];
+        noiseBands.process (noiseL[static_cast<size_t> (i)], y);
+        if (i >= q)
+            for (size_t k = 0; k < 3; ++k)
+                sums[k] += static_cast<double> (y[k]) * static_cast<double> (y[k]);
+    }
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const double rms = n > q ? std::sqrt (sums[k] / (n - q)) : 0.0;
         noiseNorm[k] = rms > 1.0e-9 ? static_cast<float> (1.0 / rms) : 0.0f;
     }
 }
@@ -249,13 +250,14 @@ void CorvelleEngine::reset()
     detector.restart();
 
     dryDelay.reset();
-    for (auto* filter : { &lowFilter, &snareHighPass, &midLowPass, &snareLowPass, &highFilter, &punchSplit, &subLowPass })
+    for (auto* bank : { &inputBands, &snareBands })
+        bank->reset();
+    for (auto* filter : { &punchSplit, &subLowPass })
         filter->reset();
     subHighPass.reset();
     for (auto& filter : shelf)
         filter.reset();
-    for (auto& filter : noiseBands)
-        filter.reset();
+    noiseBands.reset();
     dcBlock.reset();
     limiter.reset();
     for (auto* fx : { kickFx.get(), snareFx.get(), punchFx.get() })
@@ -430,10 +432,11 @@ void CorvelleEngine::onGrid()
         }
     }
 
-    for (auto* filter : { &lowFilter, &snareHighPass, &midLowPass, &snareLowPass, &highFilter, &punchSplit, &subLowPass })
+    for (auto* bank : { &inputBands, &snareBands })
+        bank->snapToZero();
+    for (auto* filter : { &punchSplit, &subLowPass })
         filter->snapToZero();
-    for (auto& filter : noiseBands)
-        filter.snapToZero();
+    noiseBands.snapToZero();
     dcBlock.snapToZero();
     // Clears every IIR state value whose magnitude is not above 1e-8.
     subHighPass.snapToZero();
@@ -501,11 +504,13 @@ void CorvelleEngine::runInputAndBands (const float* left, const float* right, in
         domainGain[k] = gD;
 
         const float m = (aL + aR) * 0.5f * gD;
-        lowBand[k] = lowFilter.processSample (0, m);
-        const float t = snareHighPass.processSample (0, m);
-        midBand[k] = midLowPass.processSample (0, t);
-        snareBand[k] = snareLowPass.processSample (0, t);
-        highBand[k] = highFilter.processSample (0, m);
+        float bands[kolt::LinkwitzRileyBank::lanes], snare[kolt::LinkwitzRileyBank::lanes];
+        inputBands.process (m, bands);
+        snareBands.process (bands[1], snare);
+        lowBand[k] = bands[0];
+        highBand[k] = bands[2];
+        midBand[k] = snare[0];
+        snareBand[k] = snare[1];
 
         dryDelay.process (xL, xR, dryL[k], dryR[k]);
         wetL[k] = dryL[k] * gIn;
@@ -639,8 +644,10 @@ void CorvelleEngine::runSnap (const kolt::HitDetector::Hits& snares, int n)
 
             const float x = snapLayer[k];
             float colour = 0.0f;
-            for (size_t i = 0; i < noiseBands.size(); ++i)
-                colour += typeWeight[i].getNextValue() * noiseBands[i].processSample (0, x) * noiseNorm[i];
+            float bands[kolt::StateVariableBank::lanes];
+            noiseBands.process (x, bands);
+            for (size_t i = 0; i < 3; ++i)
+                colour += typeWeight[i].getNextValue() * bands[i] * noiseNorm[i];
 
             float e = 0.0f;
             if (burstRunning)
@@ -678,9 +685,7 @@ void CorvelleEngine::runPunch (int n)
 {
     for (int k = 0; k < n; ++k)
     {
-        float low = 0.0f;
-        punchSplit.processSample (0, wetL[k] * domainGain[k], low, pointL[k]);
-        punchSplit.processSample (1, wetR[k] * domainGain[k], low, pointR[k]);
+        punchSplit.highOfSplit (wetL[k] * domainGain[k], wetR[k] * domainGain[k], pointL[k], pointR[k]);
         pointInL[k] = pointL[k];
         pointInR[k] = pointR[k];
     }
@@ -745,8 +750,7 @@ void CorvelleEngine::runOutputAndLevelMatch (int n)
 
         const float mL = wetL[k] + (yL * gm - wetL[k]) * mx;
         const float mR = wetR[k] + (yR * gm - wetR[k]) * mx;
-        wetL[k] = dcBlock.processSample (0, mL * go);
-        wetR[k] = dcBlock.processSample (1, mR * go);
+        dcBlock.processPair (mL * go, mR * go, wetL[k], wetR[k]);
     }
 
     if (peakWithout > 0.001f && peakWith > peakWithout)

@@ -6,8 +6,9 @@
 #include "engine/HitDetector.h"
 #include "engine/LevelFollower.h"
 #include "engine/LinkwitzRiley.h"
+#include "engine/LinkwitzRileyBank.h"
 #include "engine/SampleDelay.h"
-#include "engine/StateVariable.h"
+#include "engine/StateVariableBank.h"
 #include "engine/Voicing.h"
 #include "engine/layerfx/LayerFx.h"
 
@@ -104,11 +105,14 @@ private:
     kolt::HitDetector detector;
 
     kolt::SampleDelay dryDelay;
-    LRFilter lowFilter, snareHighPass, midLowPass, snareLowPass, highFilter;
+    // The detector's band split: low-pass (low band), high-pass (into the mid
+    // and snare bands) and high-pass (high band) on the normalised input;
+    // low-passes for the mid and snare bands on the high-passed signal.
+    kolt::LinkwitzRileyBank inputBands, snareBands;
     LRFilter punchSplit, subLowPass;
     kolt::Biquad subHighPass;
     std::array<kolt::Biquad, 2> shelf;
-    std::array<kolt::StateVariable, 3> noiseBands;
+    kolt::StateVariableBank noiseBands;  // lanes 0..2: the colours of TYPE 0..2
     float noiseNorm[3] = { 0.0f, 0.0f, 0.0f };
     kolt::FirstOrderTpt dcBlock;
     juce::dsp::Compressor<float> limiter;

@@ -5,6 +5,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 namespace kolt
 {
 
@@ -47,6 +51,27 @@ public:
         const float y = v + s;
         s = y + v;
         return type == Type::lowpass ? y : (type == Type::highpass ? x - y : 2 * y - x);
+    }
+
+    // Channels 0 and 1 at once, in the lanes of one vector, each lane the
+    // arithmetic of processSample.
+    void processPair (float left, float right, float& outLeft, float& outRight) noexcept
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128 x = _mm_setr_ps (left, right, 0.0f, 0.0f);
+        const __m128 s = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s1.data())));
+        const __m128 v = _mm_mul_ps (_mm_set1_ps (G), _mm_sub_ps (x, s));
+        const __m128 y = _mm_add_ps (v, s);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (s1.data()), _mm_castps_si128 (_mm_add_ps (y, v)));
+        const __m128 out = type == Type::lowpass ? y : (type == Type::highpass ? _mm_sub_ps (x, y) : _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), y), x));
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, out);
+        outLeft = lanes[0];
+        outRight = lanes[1];
+#else
+        outLeft = processSample (0, left);
+        outRight = processSample (1, right);
+#endif
     }
 
 private:

@@ -240,8 +240,11 @@ double LevelFollower::sumOfLast (std::int64_t count) const noexcept
     if (startBlock == endBlock)
         return framesFrom (start, end);
 
-    // The window's part of its first block, the whole blocks after it, the
-    // block being filled.
+    // The window's part of its first block (the block's own sum when the
+    // window takes all of it), the whole blocks after it, the block being
+    // filled.
+    if ((start & (blockFrames - 1)) == 0)
+        return blockRangeSum (startBlock, endBlock) + headSum;
     return framesFrom (start, (startBlock + 1) << blockShift) + blockRangeSum (startBlock + 1, endBlock) + headSum;
 }
 

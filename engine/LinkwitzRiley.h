@@ -5,6 +5,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 namespace kolt
 {
 
@@ -87,6 +91,49 @@ public:
 
         low = yL2;
         high = yL - r2 * yB + yH - yL2;
+    }
+
+    // The high part of the low-pass split (the second output of the call
+    // above) for both channels at once, each in a lane of one vector with
+    // exactly that call's arithmetic.
+    void highOfSplit (float left, float right, float& highLeft, float& highRight) noexcept
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        const auto pair = [] (const std::array<float, 2>& a)
+        { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (a.data()))); };
+        const auto keep = [] (std::array<float, 2>& a, __m128 v)
+        { _mm_storel_epi64 (reinterpret_cast<__m128i*> (a.data()), _mm_castps_si128 (v)); };
+
+        const __m128 x = _mm_setr_ps (left, right, 0.0f, 0.0f);
+        const __m128 vg = _mm_set1_ps (g), vh = _mm_set1_ps (h), vr2 = _mm_set1_ps (r2), vr2g = _mm_set1_ps (r2PlusG);
+        __m128 v1 = pair (s1), v2 = pair (s2), v3 = pair (s3), v4 = pair (s4);
+
+        const __m128 yH = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (vr2g, v1)), v2), vh);
+        const __m128 yB = _mm_add_ps (_mm_mul_ps (vg, yH), v1);
+        v1 = _mm_add_ps (_mm_mul_ps (vg, yH), yB);
+        const __m128 yL = _mm_add_ps (_mm_mul_ps (vg, yB), v2);
+        v2 = _mm_add_ps (_mm_mul_ps (vg, yB), yL);
+
+        const __m128 yH2 = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (yL, _mm_mul_ps (vr2g, v3)), v4), vh);
+        const __m128 yB2 = _mm_add_ps (_mm_mul_ps (vg, yH2), v3);
+        v3 = _mm_add_ps (_mm_mul_ps (vg, yH2), yB2);
+        const __m128 yL2 = _mm_add_ps (_mm_mul_ps (vg, yB2), v4);
+        v4 = _mm_add_ps (_mm_mul_ps (vg, yB2), yL2);
+
+        keep (s1, v1);
+        keep (s2, v2);
+        keep (s3, v3);
+        keep (s4, v4);
+        const __m128 high = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (yL, _mm_mul_ps (vr2, yB)), yH), yL2);
+        alignas (16) float out[4];
+        _mm_store_ps (out, high);
+        highLeft = out[0];
+        highRight = out[1];
+#else
+        float low = 0.0f;
+        processSample (0, left, low, highLeft);
+        processSample (1, right, low, highRight);
+#endif
     }
 
 private:

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 namespace brennmark::layerfx::fx_Point
 {
 
@@ -49,22 +53,44 @@ void Point::run (Sample** inputs, Sample** outputs, int frames)
     Sample* outL = outputs[0];
     Sample* outR = outputs[1];
 
-    const auto follow = [&] (Followers& f, double level)
-    {
-        f.reactionAvg = (f.reactionAvg + level / reactionDiv) / reactionDen;
-        f.pointAvg = (f.pointAvg + level / pointDiv) / pointDen;
-        if (f.pointAvg > 0.0)
-            factor = f.reactionAvg / f.pointAvg;
-    };
-
     for (int i = 0; i < frames; ++i)
     {
         const double gL = detail::replaceNearSilence (static_cast<double> (inL[i]), xorStateL) * gain;
         const double gR = detail::replaceNearSilence (static_cast<double> (inR[i]), xorStateR) * gain;
+        Followers& fL = flip ? setAL : setBL;
+        Followers& fR = flip ? setAR : setBR;
 
-        follow (flip ? setAL : setBL, std::fabs (gL));
+        // Each channel's followers move on, and the factor follows the left
+        // set, then the right one (it keeps its value while a point average
+        // is not above 0). Both channels' divisions run in the two lanes of
+        // one vector, each lane the scalar arithmetic.
+        double ratioL, ratioR;
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128d level = _mm_set_pd (std::fabs (gR), std::fabs (gL));
+        const __m128d reactionAvg = _mm_div_pd (_mm_add_pd (_mm_set_pd (fR.reactionAvg, fL.reactionAvg), _mm_div_pd (level, _mm_set1_pd (reactionDiv))),
+                                                _mm_set1_pd (reactionDen));
+        const __m128d pointAvg = _mm_div_pd (_mm_add_pd (_mm_set_pd (fR.pointAvg, fL.pointAvg), _mm_div_pd (level, _mm_set1_pd (pointDiv))),
+                                             _mm_set1_pd (pointDen));
+        const __m128d ratio = _mm_div_pd (reactionAvg, pointAvg);
+        _mm_storel_pd (&fL.reactionAvg, reactionAvg);
+        _mm_storeh_pd (&fR.reactionAvg, reactionAvg);
+        _mm_storel_pd (&fL.pointAvg, pointAvg);
+        _mm_storeh_pd (&fR.pointAvg, pointAvg);
+        _mm_storel_pd (&ratioL, ratio);
+        _mm_storeh_pd (&ratioR, ratio);
+#else
+        fL.reactionAvg = (fL.reactionAvg + std::fabs (gL) / reactionDiv) / reactionDen;
+        fL.pointAvg = (fL.pointAvg + std::fabs (gL) / pointDiv) / pointDen;
+        fR.reactionAvg = (fR.reactionAvg + std::fabs (gR) / reactionDiv) / reactionDen;
+        fR.pointAvg = (fR.pointAvg + std::fabs (gR) / pointDiv) / pointDen;
+        ratioL = fL.reactionAvg / fL.pointAvg;
+        ratioR = fR.reactionAvg / fR.pointAvg;
+#endif
+        if (fL.pointAvg > 0.0)
+            factor = ratioL;
         const double yL = gL * factor;
-        follow (flip ? setAR : setBR, std::fabs (gR));
+        if (fR.pointAvg > 0.0)
+            factor = ratioR;
         const double yR = gR * factor;
         flip = ! flip;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace brennmark::layerfx::fx_VuvaZoroz
 {
@@ -39,31 +40,6 @@ double cascadeOf (double* history, int stageCount, const double* weights, double
         x = y;
     }
     return y;
-}
-
-double cascade (int taps, double* history, int stageCount, const double* weights, double x, double& lastIn) noexcept
-{
-    switch (taps)
-    {
-        case 1:
-            return cascadeOf<1> (history, stageCount, weights, x, lastIn);
-        case 2:
-            return cascadeOf<2> (history, stageCount, weights, x, lastIn);
-        case 3:
-            return cascadeOf<3> (history, stageCount, weights, x, lastIn);
-        case 4:
-            return cascadeOf<4> (history, stageCount, weights, x, lastIn);
-        case 5:
-            return cascadeOf<5> (history, stageCount, weights, x, lastIn);
-        case 6:
-            return cascadeOf<6> (history, stageCount, weights, x, lastIn);
-        case 7:
-            return cascadeOf<7> (history, stageCount, weights, x, lastIn);
-        case 8:
-            return cascadeOf<8> (history, stageCount, weights, x, lastIn);
-        default:
-            return cascadeOf<9> (history, stageCount, weights, x, lastIn);
-    }
 }
 
 }  // namespace
@@ -141,50 +117,85 @@ void VuvaZoroz::run (Sample** inputs, Sample** outputs, int frames)
     Sample* outL = outputs[0];
     Sample* outR = outputs[1];
 
-    for (int i = 0; i < frames; ++i)
+    // The frame loop, compiled once per tap count so that the cascade's loops
+    // over the taps unroll.
+    const auto runFrames = [&] (auto tapsConstant)
     {
-        const double in[2] = { detail::replaceNearSilence (static_cast<double> (inL[i]), xorStateL),
-                               detail::replaceNearSilence (static_cast<double> (inR[i]), xorStateR) };
-
-        if (target < count)
+        for (int i = 0; i < frames; ++i)
         {
-            // Shrinking: fade both walks toward the middle and release the top cell.
-            const double g = 1.0 - 1.0 / count;
-            walks[0] = (walks[0] - 0.5) * g + 0.5;
-            walks[1] = (walks[1] - 0.5) * g + 0.5;
-            cells[0][count] = 0.5;
-            cells[1][count] = 0.5;
-            --count;
+            const double in[2] = { detail::replaceNearSilence (static_cast<double> (inL[i]), xorStateL),
+                                   detail::replaceNearSilence (static_cast<double> (inR[i]), xorStateR) };
+
+            if (target < count)
+            {
+                // Shrinking: fade both walks toward the middle and release the top cell.
+                const double g = 1.0 - 1.0 / count;
+                walks[0] = (walks[0] - 0.5) * g + 0.5;
+                walks[1] = (walks[1] - 0.5) * g + 0.5;
+                cells[0][count] = 0.5;
+                cells[1][count] = 0.5;
+                --count;
+            }
+            if (target > count)
+                ++count;
+
+            const double draws[2] = { xorStateL / 4294967295.0, xorStateR / 4294967295.0 };
+            double result[2];
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto cell = static_cast<std::size_t> (static_cast<int> (draws[c] * count));
+                double walk = walks[c];
+                walk -= cells[c][cell];
+                cells[c][cell] = lastDraws[c];
+                walk = lastDraws[c] + walk;
+                walks[c] = walk;
+                lastDraws[c] = draws[c];
+
+                const double noise = (walk - 0.5) * scale;
+
+                double lastIn = noise;
+                const double y = cascadeOf<decltype (tapsConstant)::value> (histories[c], stageCount, weights, noise, lastIn);
+                const double darkened = lastIn * (1.0 - frac) + y * frac;
+
+                double signal = fullyDark ? darkened : noise * (1.0 - darkValue) + darkened * darkValue;
+                if (outputGain != 1.0)
+                    signal *= outputGain;
+                result[c] = fullyWet ? signal : in[c] * (1.0 - wet) + signal * wet;
+            }
+
+            detail::writeDithered (outL[i], outR[i], result[0], result[1], xorStateL, xorStateR);
         }
-        if (target > count)
-            ++count;
-
-        const double draws[2] = { xorStateL / 4294967295.0, xorStateR / 4294967295.0 };
-        double result[2];
-
-        for (int c = 0; c < 2; ++c)
-        {
-            const auto cell = static_cast<std::size_t> (static_cast<int> (draws[c] * count));
-            double walk = walks[c];
-            walk -= cells[c][cell];
-            cells[c][cell] = lastDraws[c];
-            walk = lastDraws[c] + walk;
-            walks[c] = walk;
-            lastDraws[c] = draws[c];
-
-            const double noise = (walk - 0.5) * scale;
-
-            double lastIn = noise;
-            const double y = cascade (tapCount, histories[c], stageCount, weights, noise, lastIn);
-            const double darkened = lastIn * (1.0 - frac) + y * frac;
-
-            double signal = fullyDark ? darkened : noise * (1.0 - darkValue) + darkened * darkValue;
-            if (outputGain != 1.0)
-                signal *= outputGain;
-            result[c] = fullyWet ? signal : in[c] * (1.0 - wet) + signal * wet;
-        }
-
-        detail::writeDithered (outL[i], outR[i], result[0], result[1], xorStateL, xorStateR);
+    };
+    switch (tapCount)
+    {
+        case 1:
+            runFrames (std::integral_constant<int, 1>());
+            break;
+        case 2:
+            runFrames (std::integral_constant<int, 2>());
+            break;
+        case 3:
+            runFrames (std::integral_constant<int, 3>());
+            break;
+        case 4:
+            runFrames (std::integral_constant<int, 4>());
+            break;
+        case 5:
+            runFrames (std::integral_constant<int, 5>());
+            break;
+        case 6:
+            runFrames (std::integral_constant<int, 6>());
+            break;
+        case 7:
+            runFrames (std::integral_constant<int, 7>());
+            break;
+        case 8:
+            runFrames (std::integral_constant<int, 8>());
+            break;
+        default:
+            runFrames (std::integral_constant<int, 9>());
+            break;
     }
 
     walkL = walks[0];

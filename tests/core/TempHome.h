@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 // Points HOME at a fresh temporary folder for the lifetime of the object, so the
@@ -53,21 +52,19 @@ public:
     TempHome& operator= (const TempHome&) = delete;
 
 private:
-    // mkdtemp makes the folder and picks its name in one step: a name that is only
-    // checked to be free (then made) lets two test processes started together share
-    // one home, and the first to finish deletes it under the other.
-    static juce::File makeUniqueFolder()
+    // Made by mkdtemp: test programs run in parallel, and a name that is only free
+    // when it is looked at can be taken by two of them, the first to finish then
+    // deleting the other's home.
+    static juce::File makeFolder()
     {
-        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("corvelle-home-XXXXXX")
-                           .getFullPathName()
-                           .toStdString();
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvelle-home-XXXXXX").getFullPathName().toStdString();
+        // Without a home of its own a test would write into the real one.
         if (::mkdtemp (pattern.data()) == nullptr)
-            throw std::runtime_error ("cannot make a temporary home folder");
+            std::abort();
         return juce::File (pattern);
     }
 
-    juce::File folder = makeUniqueFolder();
+    juce::File folder = makeFolder();
     bool hadHome = false;
     juce::String savedHome;
 };

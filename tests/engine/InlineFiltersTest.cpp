@@ -4,7 +4,8 @@
 #include "engine/Biquad.h"
 #include "engine/FirstOrderTpt.h"
 #include "engine/LinkwitzRiley.h"
-#include "engine/StateVariable.h"
+#include "engine/LinkwitzRileyBank.h"
+#include "engine/StateVariableBank.h"
 
 #include <gtest/gtest.h>
 
@@ -100,39 +101,42 @@ TEST (InlineFilters, BiquadGivesTheFrameworksBits)
         }
 }
 
-TEST (InlineFilters, StateVariableGivesTheFrameworksBits)
+TEST (InlineFilters, EveryLaneOfAStateVariableBankGivesTheFrameworksBits)
 {
     using Type = juce::dsp::StateVariableTPTFilterType;
+    const std::array<Type, 4> types { Type::bandpass, Type::bandpass, Type::highpass, Type::lowpass };
+    const std::array<float, 4> cutoffs { 5000.0f, 2200.0f, 1000.0f, 300.0f };
+    const std::array<float, 4> resonances { 0.7f, 0.8f, 0.707f, 3.0f };
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
-        for (const auto type : { Type::lowpass, Type::bandpass, Type::highpass })
-            for (const float resonance : { 0.707f, 0.8f, 3.0f })
-            {
-                SCOPED_TRACE (testing::Message() << rate << " Hz, resonance " << resonance);
-                const juce::dsp::ProcessSpec spec { rate, 512, 2 };
-                juce::dsp::StateVariableTPTFilter<float> reference;
-                kolt::StateVariable filter;
-                reference.setType (type);
-                reference.setCutoffFrequency (2200.0f);
-                reference.setResonance (resonance);
-                reference.prepare (spec);
-                filter.setType (type);
-                filter.setCutoffFrequency (2200.0f);
-                filter.setResonance (resonance);
-                filter.prepare (spec);
+    {
+        SCOPED_TRACE (rate);
+        kolt::StateVariableBank bank;
+        bank.prepare (rate, types, cutoffs, resonances);
+        std::array<juce::dsp::StateVariableTPTFilter<float>, 4> reference;
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            reference[i].setType (types[i]);
+            reference[i].setCutoffFrequency (cutoffs[i]);
+            reference[i].setResonance (resonances[i]);
+            reference[i].prepare ({ rate, 512, 1 });
+        }
 
-                std::mt19937 generator (3);
-                for (int i = 0; i < 20000; ++i)
-                {
-                    const float x = sampleAt (generator, i);
-                    const int channel = i % 2;
-                    ASSERT_TRUE (sameBits (filter.processSample (channel, x), reference.processSample (channel, x))) << i;
-                    if (i % 32 == 0)
-                    {
-                        filter.snapToZero();
-                        reference.snapToZero();
-                    }
-                }
+        std::mt19937 generator (3);
+        for (int n = 0; n < 20000; ++n)
+        {
+            const float x = sampleAt (generator, n);
+            float out[4] = {};
+            bank.process (x, out);
+            for (size_t i = 0; i < reference.size(); ++i)
+                ASSERT_TRUE (sameBits (out[i], reference[i].processSample (0, x))) << "lane " << i << ", sample " << n;
+            if (n % 32 == 0)
+            {
+                bank.snapToZero();
+                for (auto& f : reference)
+                    f.snapToZero();
             }
+        }
+    }
 }
 
 TEST (InlineFilters, FirstOrderGivesTheFrameworksBits)
@@ -144,25 +148,101 @@ TEST (InlineFilters, FirstOrderGivesTheFrameworksBits)
             SCOPED_TRACE (rate);
             const juce::dsp::ProcessSpec spec { rate, 512, 2 };
             juce::dsp::FirstOrderTPTFilter<float> reference;
-            kolt::FirstOrderTpt filter;
+            kolt::FirstOrderTpt filter, pairs;
             reference.setType (type);
             reference.setCutoffFrequency (5.0f);
             reference.prepare (spec);
-            filter.setType (type);
-            filter.setCutoffFrequency (5.0f);
-            filter.prepare (spec);
+            for (auto* f : { &filter, &pairs })
+            {
+                f->setType (type);
+                f->setCutoffFrequency (5.0f);
+                f->prepare (spec);
+            }
 
+            // One instance channel by channel, one both channels at once.
             std::mt19937 generator (4);
             for (int i = 0; i < 20000; ++i)
             {
-                const float x = sampleAt (generator, i) + 0.01f;
-                const int channel = i % 2;
-                ASSERT_TRUE (sameBits (filter.processSample (channel, x), reference.processSample (channel, x))) << i;
+                const float left = sampleAt (generator, i) + 0.01f, right = sampleAt (generator, i + 5) - 0.01f;
+                const float refL = reference.processSample (0, left), refR = reference.processSample (1, right);
+                ASSERT_TRUE (sameBits (filter.processSample (0, left), refL)) << i;
+                ASSERT_TRUE (sameBits (filter.processSample (1, right), refR)) << i;
+                float pairL = 0, pairR = 0;
+                pairs.processPair (left, right, pairL, pairR);
+                ASSERT_TRUE (sameBits (pairL, refL) && sameBits (pairR, refR)) << i;
                 if (i % 32 == 0)
                 {
                     filter.snapToZero();
+                    pairs.snapToZero();
                     reference.snapToZero();
                 }
             }
         }
+}
+
+TEST (InlineFilters, EveryLaneOfALinkwitzRileyBankGivesTheFrameworksBits)
+{
+    using Type = juce::dsp::LinkwitzRileyFilterType;
+    const std::array<Type, 4> types { Type::lowpass, Type::highpass, Type::highpass, Type::lowpass };
+    const std::array<float, 4> cutoffs { 160.0f, 250.0f, 5000.0f, 2000.0f };
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        kolt::LinkwitzRileyBank bank;
+        bank.prepare (rate, types, cutoffs);
+        std::array<juce::dsp::LinkwitzRileyFilter<float>, 4> reference;
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            reference[i].setType (types[i]);
+            reference[i].setCutoffFrequency (cutoffs[i]);
+            reference[i].prepare ({ rate, 512, 1 });
+        }
+
+        std::mt19937 generator (5);
+        for (int n = 0; n < 20000; ++n)
+        {
+            const float x = sampleAt (generator, n);
+            float out[4] = {};
+            bank.process (x, out);
+            for (size_t i = 0; i < reference.size(); ++i)
+                ASSERT_TRUE (sameBits (out[i], reference[i].processSample (0, x))) << "lane " << i << ", sample " << n;
+            if (n % 32 == 0)
+            {
+                bank.snapToZero();
+                for (auto& f : reference)
+                    f.snapToZero();
+            }
+        }
+    }
+}
+
+TEST (InlineFilters, StereoHighOfTheSplitGivesTheFrameworksBits)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+        juce::dsp::LinkwitzRileyFilter<float> reference;
+        kolt::LinkwitzRiley filter;
+        reference.setCutoffFrequency (100.0f);
+        filter.setCutoffFrequency (100.0f);
+        reference.prepare (spec);
+        filter.prepare (spec);
+
+        std::mt19937 generator (6);
+        for (int n = 0; n < 20000; ++n)
+        {
+            const float left = sampleAt (generator, n), right = sampleAt (generator, n + 7);
+            float highL = 0, highR = 0, low = 0, refL = 0, refR = 0;
+            filter.highOfSplit (left, right, highL, highR);
+            reference.processSample (0, left, low, refL);
+            reference.processSample (1, right, low, refR);
+            ASSERT_TRUE (sameBits (highL, refL) && sameBits (highR, refR)) << n;
+            if (n % 32 == 0)
+            {
+                filter.snapToZero();
+                reference.snapToZero();
+            }
+        }
+    }
 }

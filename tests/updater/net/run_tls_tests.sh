@@ -72,7 +72,11 @@ for _ in $(seq 100); do
 done
 [ -f ready ] || { echo "the test server did not get ready"; exit 1; }
 
-CORVELLE_TEST_SERVE_DIR="$work/serve" CORVELLE_TEST_SMALL_DIR="$work/small" \
+# A temporary folder of this run's own: the checker's downloads go there, out of
+# reach of other test programs and runs that share the system's.
+mkdir tmp
+
+TMPDIR="$work/tmp" CORVELLE_TEST_SERVE_DIR="$work/serve" CORVELLE_TEST_SMALL_DIR="$work/small" \
 CORVELLE_TEST_LIST_KEY="$list_key" CORVELLE_TEST_HOST="$host" \
 CORVELLE_TEST_REQUEST_LOG="$work/requests.log" \
   timeout 200 "$program" "$@"
