@@ -19,6 +19,35 @@ Result failed (Result result, const juce::String& afterName)
     result.message = quotedName (result.file) + afterName;
     return result;
 }
+
+// The framework's number reader gathers the exponent in an int, which a long
+// exponent overflows into a wrong, possibly finite value ("1e4294967306" read as
+// 1e10). Any exponent of more than eight significant digits gives zero or
+// infinity whatever the digits, so such exponents are cut to eight nines first.
+juce::String withBoundedExponent (const juce::String& text)
+{
+    const int marker = text.indexOfAnyOf ("eE");
+    if (marker < 0)
+        return text;
+
+    const int length = text.length();
+    int start = marker + 1;
+    if (start < length && (text[start] == '+' || text[start] == '-'))
+        ++start;
+
+    int firstSignificant = start;
+    while (firstSignificant < length && text[firstSignificant] == '0')
+        ++firstSignificant;
+
+    int end = firstSignificant;
+    while (end < length && juce::CharacterFunctions::isDigit (text[end]))
+        ++end;
+
+    if (end - firstSignificant <= 8)
+        return text;
+
+    return text.substring (0, start) + "99999999" + text.substring (end);
+}
 }  // namespace
 
 juce::File defaultFolder()
@@ -68,7 +97,8 @@ std::optional<double> settingValue (const juce::String& text)
         || ! trimmed.containsAnyOf ("0123456789"))
         return std::nullopt;
 
-    auto p = trimmed.getCharPointer();
+    const auto bounded = withBoundedExponent (trimmed);
+    auto p = bounded.getCharPointer();
     const auto value = juce::CharacterFunctions::readDoubleValue (p);
 
     if (! p.isEmpty() || ! std::isfinite (value))

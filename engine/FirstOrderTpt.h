@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/InlineFilter.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -15,34 +17,17 @@ namespace kolt
 // The framework's first-order TPT filter for at most two channels, with the
 // same arithmetic in the same order (the same bits out), in a header so that
 // processSample inlines into the engine's per-sample loops.
-class FirstOrderTpt
+class FirstOrderTpt : public InlineFilter<FirstOrderTpt>
 {
 public:
+    FirstOrderTpt() noexcept : InlineFilter (1000.0f) {}
+
     using Type = juce::dsp::FirstOrderTPTFilterType;
 
     void setType (Type newType) noexcept { type = newType; }
 
-    void setCutoffFrequency (float hz) noexcept
-    {
-        cutoff = hz;
-        update();
-    }
-
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
-    {
-        jassert (spec.numChannels >= 1 && spec.numChannels <= 2);
-        sampleRate = spec.sampleRate;
-        update();
-        reset();
-    }
-
-    void reset() noexcept { s1.fill (0.0f); }
-
-    void snapToZero() noexcept
-    {
-        for (auto& element : s1)
-            juce::dsp::util::snapToZero (element);
-    }
+    void reset() noexcept { clearStates (s1); }
+    void snapToZero() noexcept { snapStatesToZero (s1); }
 
     float processSample (int channel, float x) noexcept
     {
@@ -75,6 +60,8 @@ public:
     }
 
 private:
+    friend class InlineFilter<FirstOrderTpt>;
+
     void update() noexcept
     {
         const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
@@ -82,8 +69,6 @@ private:
     }
 
     Type type = Type::lowpass;
-    float cutoff = 1000.0f;
-    double sampleRate = 44100.0;
     float G = 0.0f;
     std::array<float, 2> s1 {};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/InlineFilter.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -18,9 +20,11 @@ namespace kolt
 // processSample inlines into the engine's per-sample loops: called out of line
 // with its vector-held state, the framework's version cost about as much again
 // as the filtering itself. The all-pass type is not offered.
-class LinkwitzRiley
+class LinkwitzRiley : public InlineFilter<LinkwitzRiley>
 {
 public:
+    LinkwitzRiley() noexcept : InlineFilter (2000.0f) {}
+
     using Type = juce::dsp::LinkwitzRileyFilterType;
 
     void setType (Type newType) noexcept
@@ -29,68 +33,25 @@ public:
         type = newType;
     }
 
-    void setCutoffFrequency (float hz) noexcept
-    {
-        cutoff = hz;
-        update();
-    }
-
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
-    {
-        jassert (spec.numChannels >= 1 && spec.numChannels <= 2);
-        sampleRate = spec.sampleRate;
-        update();
-        reset();
-    }
-
-    void reset() noexcept
-    {
-        for (auto* s : { &s1, &s2, &s3, &s4 })
-            s->fill (0.0f);
-    }
-
-    void snapToZero() noexcept
-    {
-        for (auto* s : { &s1, &s2, &s3, &s4 })
-            for (auto& element : *s)
-                juce::dsp::util::snapToZero (element);
-    }
+    void reset() noexcept { clearStates (s1, s2, s3, s4); }
+    void snapToZero() noexcept { snapStatesToZero (s1, s2, s3, s4); }
 
     float processSample (int channel, float x) noexcept
     {
         const auto c = static_cast<size_t> (channel);
-        const float yH = (x - r2PlusG * s1[c] - s2[c]) * h;
-        const float yB = g * yH + s1[c];
-        s1[c] = g * yH + yB;
-        const float yL = g * yB + s2[c];
-        s2[c] = g * yB + yL;
-
-        const float yH2 = ((type == Type::lowpass ? yL : yH) - r2PlusG * s3[c] - s4[c]) * h;
-        const float yB2 = g * yH2 + s3[c];
-        s3[c] = g * yH2 + yB2;
-        const float yL2 = g * yB2 + s4[c];
-        s4[c] = g * yB2 + yL2;
-        return type == Type::lowpass ? yL2 : yH2;
+        const auto first = section (s1, s2, c, x);
+        const auto second = section (s3, s4, c, type == Type::lowpass ? first.low : first.high);
+        return type == Type::lowpass ? second.low : second.high;
     }
 
     // Both outputs of the low-pass split: the low part and the rest.
     void processSample (int channel, float x, float& low, float& high) noexcept
     {
         const auto c = static_cast<size_t> (channel);
-        const float yH = (x - r2PlusG * s1[c] - s2[c]) * h;
-        const float yB = g * yH + s1[c];
-        s1[c] = g * yH + yB;
-        const float yL = g * yB + s2[c];
-        s2[c] = g * yB + yL;
-
-        const float yH2 = (yL - r2PlusG * s3[c] - s4[c]) * h;
-        const float yB2 = g * yH2 + s3[c];
-        s3[c] = g * yH2 + yB2;
-        const float yL2 = g * yB2 + s4[c];
-        s4[c] = g * yB2 + yL2;
-
-        low = yL2;
-        high = yL - r2 * yB + yH - yL2;
+        const auto first = section (s1, s2, c, x);
+        const auto second = section (s3, s4, c, first.low);
+        low = second.low;
+        high = first.low - r2 * first.band + first.high - second.low;
     }
 
     // The high part of the low-pass split (the second output of the call
@@ -137,6 +98,24 @@ public:
     }
 
 private:
+    friend class InlineFilter<LinkwitzRiley>;
+
+    struct Outputs
+    {
+        float high, band, low;
+    };
+
+    // One state-variable section over channel c's state a and b.
+    Outputs section (std::array<float, 2>& a, std::array<float, 2>& b, size_t c, float x) const noexcept
+    {
+        const float yH = (x - r2PlusG * a[c] - b[c]) * h;
+        const float yB = g * yH + a[c];
+        a[c] = g * yH + yB;
+        const float yL = g * yB + b[c];
+        b[c] = g * yB + yL;
+        return { yH, yB, yL };
+    }
+
     void update() noexcept
     {
         g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
@@ -146,8 +125,6 @@ private:
     }
 
     Type type = Type::lowpass;
-    float cutoff = 2000.0f;
-    double sampleRate = 44100.0;
     float g = 0.0f, r2 = 0.0f, h = 0.0f, r2PlusG = 0.0f;
     std::array<float, 2> s1 {}, s2 {}, s3 {}, s4 {};
 };

@@ -40,18 +40,8 @@ public:
         reset();
     }
 
-    void reset() noexcept
-    {
-        for (auto* s : { &s1, &s2, &s3, &s4 })
-            s->fill (0.0f);
-    }
-
-    void snapToZero() noexcept
-    {
-        for (auto* s : { &s1, &s2, &s3, &s4 })
-            for (auto& element : *s)
-                juce::dsp::util::snapToZero (element);
-    }
+    void reset() noexcept { clearStates (s1, s2, s3, s4); }
+    void snapToZero() noexcept { snapStatesToZero (s1, s2, s3, s4); }
 
     // One input sample through every lane; out[i] is lane i's output.
     void process (float x, float* out) noexcept

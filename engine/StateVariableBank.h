@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/InlineFilter.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -40,18 +42,8 @@ public:
         reset();
     }
 
-    void reset() noexcept
-    {
-        s1.fill (0.0f);
-        s2.fill (0.0f);
-    }
-
-    void snapToZero() noexcept
-    {
-        for (auto* s : { &s1, &s2 })
-            for (auto& element : *s)
-                juce::dsp::util::snapToZero (element);
-    }
+    void reset() noexcept { clearStates (s1, s2); }
+    void snapToZero() noexcept { snapStatesToZero (s1, s2); }
 
     // One input sample through every lane; out[i] is lane i's output.
     void process (float x, float* out) noexcept

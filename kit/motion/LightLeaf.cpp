@@ -46,24 +46,14 @@ void motion::LightLeaf::build (float s)
     for (auto& f : frameCache)
         f = {};
 
-    const int w = juce::jmax (1, juce::roundToInt ((float) getWidth() * s));
-    const int h = juce::jmax (1, juce::roundToInt ((float) getHeight() * s));
-    const auto p = getPosition().toFloat();
+    base = LogoView::sceneWithSlot (*this, art, s);
 
-    base = juce::Image (juce::Image::RGB, w, h, true);
-    {
-        juce::Graphics g (base);
-        g.addTransform (juce::AffineTransform::scale (s));
-        art.draw (g, p);
-        LogoView::darkenSlot (g, p);
-    }
-
-    light = juce::Image (juce::Image::RGB, w, h, true);
+    light = juce::Image (juce::Image::RGB, base.getWidth(), base.getHeight(), true);
     {
         juce::Graphics g (light);
         g.fillAll (juce::Colours::black);
         g.addTransform (juce::AffineTransform::scale (s));
-        bitmap.draw (g, p, 1.0f);
+        bitmap.draw (g, getPosition().toFloat(), 1.0f);
     }
 }
 

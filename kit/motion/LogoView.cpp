@@ -45,22 +45,28 @@ glimra::Layout motion::LogoView::layout() const
     return result;
 }
 
-void motion::LogoView::build (float s)
+juce::Image motion::LogoView::sceneWithSlot (const juce::Component& view, SceneArt& art, float s)
 {
-    cachedScale = s;
-    const int w = juce::jmax (1, juce::roundToInt ((float) getWidth() * s));
-    const int h = juce::jmax (1, juce::roundToInt ((float) getHeight() * s));
-    const auto p = getPosition().toFloat();
+    const int w = juce::jmax (1, juce::roundToInt ((float) view.getWidth() * s));
+    const int h = juce::jmax (1, juce::roundToInt ((float) view.getHeight() * s));
+    const auto p = view.getPosition().toFloat();
 
-    base = juce::Image (juce::Image::RGB, w, h, true);
+    juce::Image image (juce::Image::RGB, w, h, true);
     {
-        juce::Graphics g (base);
+        juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (s));
         art.draw (g, p);
         darkenSlot (g, p);
     }
+    return image;
+}
+
+void motion::LogoView::build (float s)
+{
+    cachedScale = s;
+    base = sceneWithSlot (*this, art, s);
     darkenUnderDescriptor (s);
-    glow = silhouetteGlow (s, logoOrigin(), w, h);
+    glow = silhouetteGlow (s, logoOrigin(), base.getWidth(), base.getHeight());
 
     for (auto& f : frameCache)
         f = {};

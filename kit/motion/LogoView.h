@@ -39,6 +39,9 @@ public:
     // The darkened ellipse behind the logo block, with canvas point `origin`
     // at g's (0, 0). The canvas, the light layers and this view all draw it.
     static void darkenSlot (juce::Graphics& g, juce::Point<float> origin);
+    // The scene under `view` with the slot darkened, `pixelScale` device pixels a
+    // point: the ground the logo and the light layers build on.
+    static juce::Image sceneWithSlot (const juce::Component& view, SceneArt& art, float pixelScale);
 
     // Where the logo's origin and the descriptor box lie on the canvas.
     static constexpr float logoX = 300.0f, logoY = 52.0f;

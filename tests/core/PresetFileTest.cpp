@@ -99,7 +99,11 @@ TEST_F (PresetFileTest, OnlyFiniteNumbersAreSettingValues)
     {
         const char* text;
         double value;
-    } numbers[] = { { "0.5", 0.5 }, { " -12 ", -12.0 }, { "+3", 3.0 }, { "1e-3", 0.001 }, { "55.", 55.0 } };
+    } numbers[] = { { "0.5", 0.5 }, { " -12 ", -12.0 }, { "+3", 3.0 }, { "1e-3", 0.001 }, { "55.", 55.0 },
+                    // Exponents too long for an int: zero, never a wrapped-around value.
+                    { "1e-4294967306", 0.0 },
+                    { "1e-321111111111111111110", 0.0 },
+                    { "1e-00000000000000000003", 0.001 } };
 
     for (const auto& n : numbers)
     {
@@ -108,7 +112,7 @@ TEST_F (PresetFileTest, OnlyFiniteNumbersAreSettingValues)
         EXPECT_DOUBLE_EQ (*value, n.value) << n.text;
     }
 
-    for (const char* text : { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "abc", "", "  ", "-", "e", ".", "1.2.3", "1e", "1-2", "0x10", "0.5 dB" })
+    for (const char* text : { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "1e4294967306", "-1e+21474836480", "abc", "", "  ", "-", "e", ".", "1.2.3", "1e", "1-2", "0x10", "0.5 dB" })
         EXPECT_FALSE (KOLTPresetFile::settingValue (text).has_value()) << "'" << text << "'";
 }
 

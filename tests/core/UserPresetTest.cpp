@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "core/PresetFile.h"
+#include "ProcessorActions.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +32,8 @@ protected:
     // The undo history only checkpoints on the message thread: make this one it.
     static void SetUpTestSuite() { juce::MessageManager::getInstance(); }
 
-    static void setPlain (KOLTProcessor& p, const char* id, float plain)
-    {
-        auto* param = p.parameterState.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (plain));
-    }
-
-    // A controller learned for a parameter as the user learns one.
-    static void learn (KOLTProcessor& p, int channel, int number, const char* id)
-    {
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, 1), 0);
-        p.midiLearn.startLearn();
-        p.midiLearn.processMidi (midi);
-        p.midiLearn.timerCallback();
-        p.midiLearn.completeLearn (id);
-    }
+    static void setPlain (KOLTProcessor& p, const char* id, float plain) { processoractions::setPlain (p, id, plain); }
+    static void learn (KOLTProcessor& p, int channel, int number, const char* id) { processoractions::learn (p, channel, number, id); }
 
     static float plain (KOLTProcessor& p, const char* id)
     {

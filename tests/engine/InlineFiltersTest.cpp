@@ -101,6 +101,31 @@ TEST (InlineFilters, BiquadGivesTheFrameworksBits)
         }
 }
 
+namespace
+{
+// The same noise through a four-lane bank and the framework's filter for each
+// lane, both snapped to zero every 32 samples: every lane gives its filter's bits.
+template <typename Bank, typename Reference>
+void expectEveryLaneGivesTheFrameworksBits (Bank& bank, std::array<Reference, 4>& reference, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    for (int n = 0; n < 20000; ++n)
+    {
+        const float x = sampleAt (generator, n);
+        float out[4] = {};
+        bank.process (x, out);
+        for (size_t i = 0; i < reference.size(); ++i)
+            ASSERT_TRUE (sameBits (out[i], reference[i].processSample (0, x))) << "lane " << i << ", sample " << n;
+        if (n % 32 == 0)
+        {
+            bank.snapToZero();
+            for (auto& f : reference)
+                f.snapToZero();
+        }
+    }
+}
+}  // namespace
+
 TEST (InlineFilters, EveryLaneOfAStateVariableBankGivesTheFrameworksBits)
 {
     using Type = juce::dsp::StateVariableTPTFilterType;
@@ -121,21 +146,7 @@ TEST (InlineFilters, EveryLaneOfAStateVariableBankGivesTheFrameworksBits)
             reference[i].prepare ({ rate, 512, 1 });
         }
 
-        std::mt19937 generator (3);
-        for (int n = 0; n < 20000; ++n)
-        {
-            const float x = sampleAt (generator, n);
-            float out[4] = {};
-            bank.process (x, out);
-            for (size_t i = 0; i < reference.size(); ++i)
-                ASSERT_TRUE (sameBits (out[i], reference[i].processSample (0, x))) << "lane " << i << ", sample " << n;
-            if (n % 32 == 0)
-            {
-                bank.snapToZero();
-                for (auto& f : reference)
-                    f.snapToZero();
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE (expectEveryLaneGivesTheFrameworksBits (bank, reference, 3));
     }
 }
 
@@ -198,21 +209,7 @@ TEST (InlineFilters, EveryLaneOfALinkwitzRileyBankGivesTheFrameworksBits)
             reference[i].prepare ({ rate, 512, 1 });
         }
 
-        std::mt19937 generator (5);
-        for (int n = 0; n < 20000; ++n)
-        {
-            const float x = sampleAt (generator, n);
-            float out[4] = {};
-            bank.process (x, out);
-            for (size_t i = 0; i < reference.size(); ++i)
-                ASSERT_TRUE (sameBits (out[i], reference[i].processSample (0, x))) << "lane " << i << ", sample " << n;
-            if (n % 32 == 0)
-            {
-                bank.snapToZero();
-                for (auto& f : reference)
-                    f.snapToZero();
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE (expectEveryLaneGivesTheFrameworksBits (bank, reference, 5));
     }
 }
 

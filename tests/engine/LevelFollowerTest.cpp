@@ -66,6 +66,16 @@ std::vector<Chunk> run (kolt::LevelFollower& f, Source&& source, int numFrames)
     return chunks;
 }
 
+// A sine pushed as the source: the most common case.
+std::vector<Chunk> run (kolt::LevelFollower& f, Sine& sine, int numFrames)
+{
+    return run (
+        f,
+        [&]
+        { return sine.next(); },
+        numFrames);
+}
+
 auto silence = []
 { return 0.0f; };
 
@@ -82,11 +92,7 @@ TEST (LevelFollower, FirstReadingComesAfterOneHundredMilliseconds)
         kolt::LevelFollower f;
         f.configure (c.rate);
         auto sine = Sine::atLufs (c.rate, -20.0);
-        const auto chunks = run (
-            f,
-            [&]
-            { return sine.next(); },
-            64 * c.firstReadingChunk);
+        const auto chunks = run (f, sine, 64 * c.firstReadingChunk);
 
         ASSERT_EQ (chunks.size(), static_cast<size_t> (c.firstReadingChunk));
         for (int i = 0; i + 1 < c.firstReadingChunk; ++i)
@@ -108,11 +114,7 @@ TEST (LevelFollower, SteadySineAveragesToItsLoudnessInChunksOf256)
         kolt::LevelFollower f;
         f.configure (48000.0);
         auto sine = Sine::atLufs (48000.0, lufs);
-        const auto chunks = run (
-            f,
-            [&]
-            { return sine.next(); },
-            48000 * 2);
+        const auto chunks = run (f, sine, 48000 * 2);
 
         size_t first = 0;
         while (first < chunks.size() && chunks[first].avgFrames == 0.0)
@@ -141,11 +143,7 @@ TEST (LevelFollower, SilenceNeitherCreatesNorChangesAnAverage)
         EXPECT_EQ (c.avgFrames, 0.0);
 
     auto sine = Sine::atLufs (48000.0, -20.0);
-    run (
-        f,
-        [&]
-        { return sine.next(); },
-        48000);
+    run (f, sine, 48000);
     ASSERT_GT (f.avgFrames, 0.0);
 
     // Once the sine has left the 400 ms window, the pause changes nothing.
@@ -159,11 +157,7 @@ TEST (LevelFollower, SilenceNeitherCreatesNorChangesAnAverage)
     }
 
     // The signal returns: the average carries on from where it was, without a jump.
-    for (const auto& c : run (
-             f,
-             [&]
-             { return sine.next(); },
-             48000))
+    for (const auto& c : run (f, sine, 48000))
         EXPECT_FALSE (c.jumped);
     EXPECT_GT (f.avgFrames, frames);
     EXPECT_GT (lufsOfPower (f.avgPower), lufsOfPower (power) - 1.0);
@@ -174,27 +168,15 @@ TEST (LevelFollower, ReadingsFarUnderTheAverageAreIgnored)
     kolt::LevelFollower f;
     f.configure (48000.0);
     auto loud = Sine::atLufs (48000.0, -20.0);
-    run (
-        f,
-        [&]
-        { return loud.next(); },
-        48000);
+    run (f, loud, 48000);
 
     // 15 dB under: once the loud part has left the 400 ms window every reading
     // is gated and the average keeps the louder level.
     auto quiet = Sine::atLufs (48000.0, -35.0);
-    run (
-        f,
-        [&]
-        { return quiet.next(); },
-        24000);
+    run (f, quiet, 24000);
     const double power = f.avgPower, frames = f.avgFrames;
     EXPECT_GT (lufsOfPower (power), -21.0);
-    for (const auto& c : run (
-             f,
-             [&]
-             { return quiet.next(); },
-             48000))
+    for (const auto& c : run (f, quiet, 48000))
     {
         EXPECT_LT (c.lastPower, 0.1 * power);
         EXPECT_EQ (c.avgPower, power);
@@ -205,17 +187,9 @@ TEST (LevelFollower, ReadingsFarUnderTheAverageAreIgnored)
     kolt::LevelFollower g;
     g.configure (48000.0);
     auto loud2 = Sine::atLufs (48000.0, -20.0);
-    run (
-        g,
-        [&]
-        { return loud2.next(); },
-        48000);
+    run (g, loud2, 48000);
     auto softer = Sine::atLufs (48000.0, -26.0);
-    run (
-        g,
-        [&]
-        { return softer.next(); },
-        48000);
+    run (g, softer, 48000);
     EXPECT_LT (lufsOfPower (g.avgPower), -21.0);
 }
 
@@ -287,11 +261,7 @@ TEST (LevelFollower, ClearStartsTheWarmUpAndTheAverageAgain)
     kolt::LevelFollower f;
     f.configure (48000.0);
     auto loud = Sine::atLufs (48000.0, -20.0);
-    run (
-        f,
-        [&]
-        { return loud.next(); },
-        48000);
+    run (f, loud, 48000);
     ASSERT_GT (f.avgFrames, 0.0);
 
     f.clear();
@@ -301,11 +271,7 @@ TEST (LevelFollower, ClearStartsTheWarmUpAndTheAverageAgain)
     // A quieter signal after the clear: 100 ms of warm-up in chunks of 64, then
     // an average of its own level, not one mixed with the level before.
     auto quiet = Sine::atLufs (48000.0, -30.0);
-    const auto chunks = run (
-        f,
-        [&]
-        { return quiet.next(); },
-        48000);
+    const auto chunks = run (f, quiet, 48000);
     ASSERT_GT (chunks.size(), 75u);
     for (size_t i = 0; i < 74; ++i)
     {
@@ -335,21 +301,13 @@ TEST (LevelFollower, ReconfiguringAtANewRateStartsAfresh)
     kolt::LevelFollower f;
     f.configure (48000.0);
     auto sine = Sine::atLufs (48000.0, -20.0);
-    run (
-        f,
-        [&]
-        { return sine.next(); },
-        24000);
+    run (f, sine, 24000);
     ASSERT_GT (f.avgFrames, 0.0);
 
     f.configure (44100.0);
     EXPECT_EQ (f.avgFrames, 0.0);
     auto sine44 = Sine::atLufs (44100.0, -20.0);
-    run (
-        f,
-        [&]
-        { return sine44.next(); },
-        44100);
+    run (f, sine44, 44100);
     EXPECT_NEAR (lufsOfPower (f.avgPower), -20.0, 0.05);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/PluginProcessor.h"
 #include "core/PresetFile.h"
+#include "tests/core/ProcessorActions.h"
 
 #include <cstdio>
 
@@ -46,22 +47,8 @@ void writePresetSeed (const juce::File& folder, const juce::String& name, const 
     writeSeed (folder, name, corvellefuzz::Route::presetFile, bytes.getData(), bytes.getSize());
 }
 
-void setPlain (KOLTProcessor& processor, const char* id, float plain)
-{
-    auto* param = processor.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plain));
-}
-
-// A controller learned for a parameter as the user learns one.
-void learn (KOLTProcessor& processor, int channel, int number, const char* id)
-{
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, 1), 0);
-    processor.midiLearn.startLearn();
-    processor.midiLearn.processMidi (midi);
-    processor.midiLearn.timerCallback();
-    processor.midiLearn.completeLearn (id);
-}
+using processoractions::learn;
+using processoractions::setPlain;
 }  // namespace
 
 int main (int argc, char** argv)

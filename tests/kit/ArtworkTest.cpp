@@ -2,6 +2,7 @@
 // pictures fit together, and a lit preview of the scene for people to look at.
 
 #include "tests/kit/GuiFixture.h"
+#include "tools/BoldFont.h"
 #include "tools/artwork/Artwork.h"
 
 namespace
@@ -158,3 +159,21 @@ TEST_F (KitArtwork, EachLightBrightensItsAreaOfTheScene)
     }
 }
 }  // namespace
+
+// The generators' font argument: a file that is not a font is refused with a
+// message (the framework's loader would crash on it), a real face is read.
+TEST_F (KitArtwork, TheGeneratorsReadOnlyRealFontFiles)
+{
+    const juce::TemporaryFile notAFont (".ttf"), tooShort (".ttf"), font (".ttf");
+    ASSERT_TRUE (notAFont.getFile().replaceWithText ("these words are not a typeface at all\n"));
+    ASSERT_TRUE (tooShort.getFile().replaceWithText ("OTTO"));
+    ASSERT_TRUE (font.getFile().replaceWithData (BinaryData::DMSansBold_ttf, (size_t) BinaryData::DMSansBold_ttfSize));
+
+    EXPECT_EQ (tools::loadBoldFont (notAFont.getFile().getFullPathName().toRawUTF8()), nullptr);
+    EXPECT_EQ (tools::loadBoldFont (tooShort.getFile().getFullPathName().toRawUTF8()), nullptr);
+    EXPECT_EQ (tools::loadBoldFont (font.getFile().getSiblingFile ("missing.ttf").getFullPathName().toRawUTF8()), nullptr);
+    EXPECT_NE (tools::loadBoldFont (font.getFile().getFullPathName().toRawUTF8()), nullptr);
+    EXPECT_EQ (tools::loadBoldFont (font.getFile().getFullPathName().toRawUTF8(), [] (const auto&)
+                                    { return false; }),
+               nullptr);
+}

@@ -30,6 +30,14 @@ inline juce::Typeface::Ptr embeddedTypeface (const char* fileName)
     return {};
 }
 
+// A w x h RGB picture of one plain colour, to stand in for a bitmap.
+inline juce::Image filled (int w, int h, juce::Colour c)
+{
+    juce::Image image (juce::Image::RGB, w, h, false);
+    image.clear (image.getBounds(), c);
+    return image;
+}
+
 // One glyph as drawn: which, where (in the context's coordinates before its
 // transform), in what font and colour.
 struct DrawnGlyph

@@ -12,12 +12,7 @@ namespace
 {
 using juce::Colour;
 
-juce::Image filled (int w, int h, Colour c)
-{
-    juce::Image image (juce::Image::RGB, w, h, false);
-    image.clear (image.getBounds(), c);
-    return image;
-}
+using testkit::filled;
 
 void paintSceneOver (SceneArt& art, Colour c)
 {

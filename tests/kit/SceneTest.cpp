@@ -11,12 +11,7 @@ namespace
 {
 using juce::Colour;
 
-juce::Image filled (int w, int h, Colour c)
-{
-    juce::Image image (juce::Image::RGB, w, h, false);
-    image.clear (image.getBounds(), c);
-    return image;
-}
+using testkit::filled;
 
 // Replaces a bitmap by plain colour at both resolutions.
 void paintOver (SceneArt::Scaled& s, Colour c)

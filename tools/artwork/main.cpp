@@ -2,6 +2,7 @@
 // The bold face sets the wordmark; everything else is drawn from the
 // description in Artwork.cpp, so the same sources always give the same bytes.
 
+#include "tools/BoldFont.h"
 #include "tools/artwork/Artwork.h"
 
 #include <juce_events/juce_events.h>
@@ -19,20 +20,9 @@ int main (int argc, char** argv)
     }
 
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    const juce::File fontFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
-
-    juce::MemoryBlock fontData;
-    if (! fontFile.loadFileAsData (fontData) || fontData.isEmpty())
-    {
-        std::cerr << "cannot read the bold font " << fontFile.getFullPathName() << "\n";
-        return 1;
-    }
-    const auto bold = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
+    const auto bold = tools::loadBoldFont (argv[2]);
     if (bold == nullptr)
-    {
-        std::cerr << "not a usable font: " << fontFile.getFullPathName() << "\n";
         return 1;
-    }
 
     if (! folder.createDirectory())
     {

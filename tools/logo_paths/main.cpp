@@ -1,5 +1,6 @@
 // Writes the logo's path header: corvelle_logo_paths <output file> <bold.ttf>
 
+#include "tools/BoldFont.h"
 #include "tools/logo_paths/LogoPaths.h"
 
 #include <juce_events/juce_events.h>
@@ -17,20 +18,10 @@ int main (int argc, char** argv)
     }
 
     const juce::File target (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    const juce::File fontFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
-
-    juce::MemoryBlock fontData;
-    if (! fontFile.loadFileAsData (fontData) || fontData.isEmpty())
-    {
-        std::cerr << "cannot read the bold font " << fontFile.getFullPathName() << "\n";
+    const auto bold = tools::loadBoldFont (argv[2], [] (const auto& face)
+                                           { return ! logopaths::lettering (face).isEmpty(); });
+    if (bold == nullptr)
         return 1;
-    }
-    const auto bold = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
-    if (bold == nullptr || logopaths::lettering (bold).isEmpty())
-    {
-        std::cerr << "not a usable font: " << fontFile.getFullPathName() << "\n";
-        return 1;
-    }
 
     if (! target.replaceWithText (logopaths::header (bold), false, false, "\n"))
     {
