@@ -29,8 +29,13 @@ void GlimraEditor::showPresetMenu (bool full, juce::Component& target)
     auto menu = buildMainMenu (full);
     menu.showMenuAsync (menuOptions (target), [safe = juce::Component::SafePointer<GlimraEditor> (this)] (int result)
                         {
-                            if (safe != nullptr)
-                                safe->chooseMainItem (result); });
+                            if (safe == nullptr)
+                                return;
+                            // The menu's own window had the keyboard: give it back, so the
+                            // window's shortcuts work without another click into it.
+                            if (auto* peer = safe->getPeer())
+                                peer->grabFocus();
+                            safe->chooseMainItem (result); });
 }
 
 juce::PopupMenu GlimraEditor::buildMainMenu (bool full)
@@ -146,7 +151,11 @@ void GlimraEditor::showSettingsMenu()
     auto menu = buildSettingsMenu();
     menu.showMenuAsync (menuOptions (settingsKey), [safe = juce::Component::SafePointer<GlimraEditor> (this)] (int result)
                         {
-                            if (safe != nullptr && result > 0)
+                            if (safe == nullptr)
+                                return;
+                            if (auto* peer = safe->getPeer())
+                                peer->grabFocus();
+                            if (result > 0)
                                 safe->chooseSettingsItem (result); });
 }
 

@@ -367,6 +367,7 @@ protected:
 TEST_F (MenuWindowTest, AFactoryPresetChosenFromTheMenuKeyReachesTheProcessor)
 {
     open();
+    const auto thumpBefore = parameterNamed ("Thump");
     noteWindows();
     click (window->onScreen ({ 254, 20 }));  // the Menu key
     const auto menu = newWindow();
@@ -392,6 +393,11 @@ TEST_F (MenuWindowTest, AFactoryPresetChosenFromTheMenuKeyReachesTheProcessor)
     EXPECT_EQ (plugin->getCurrentProgram(), 4);
     noteWindows();
     EXPECT_TRUE (newWindow().bounds.isEmpty());
+
+    // The keyboard is back with the window once the menu has gone.
+    x.key ("z", { "Control_L" });
+    pump (300);
+    EXPECT_NEAR (parameterNamed ("Thump"), thumpBefore, 1e-4f) << "Ctrl+Z did not undo the preset";
 }
 
 TEST_F (MenuWindowTest, TheNoticesItemOpensTheOverlay)
