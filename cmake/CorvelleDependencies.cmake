@@ -8,8 +8,13 @@ endif()
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
-pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+
+# Only the tests (the loudness reference) and the benchmark (the LV2 chain it
+# compares against) need these; building the plug-in alone does not.
+if(CORVELLE_BUILD_TESTS)
+  pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+  pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+endif()

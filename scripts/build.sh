@@ -2,7 +2,7 @@
 # Builds the plug-in (Release) and installs the VST3 bundle into ~/.vst3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh build
 
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros"
 # Paths inside the checkout count as relative, so another clone reuses the cache.
