@@ -320,13 +320,10 @@ GlimraEditor::GlimraEditor (KOLTProcessor& p)
     refreshKeys();
     updateMotion (engaged());
     const auto scale = windowsize::load (kolt::productId);
-    storedWidth = juce::roundToInt ((float) canvasWidth * scale);
-    setSize (storedWidth, juce::roundToInt ((float) canvasHeight * scale));
+    openedWidth = juce::roundToInt ((float) canvasWidth * scale);
+    setSize (openedWidth, juce::roundToInt ((float) canvasHeight * scale));
     saveSize.onSave = [this]
-    {
-        windowsize::save (kolt::productId, (float) getWidth() / (float) canvasWidth);
-        storedWidth = getWidth();
-    };
+    { windowsize::save (kolt::productId, (float) getWidth() / (float) canvasWidth); };
     sizeRestored = true;
     updateTimer();
 }
@@ -432,9 +429,12 @@ void GlimraEditor::resized()
 
     if (sizeRestored)
     {
-        if (getWidth() == storedWidth)
-            saveSize.cancel();  // back at the stored size: nothing to write
-        else
+        // Until the window has had another width, a resize to the one it opened
+        // at is the host laying it out again, no choice of the user's. After that
+        // every resize is the latest choice, one back to the opening size too,
+        // and must win over what another instance stored meanwhile.
+        resizedByUser = resizedByUser || getWidth() != openedWidth;
+        if (resizedByUser)
             saveSize.schedule();
     }
     updateTimer();
@@ -477,12 +477,43 @@ void GlimraEditor::openAlert (std::unique_ptr<juce::AlertWindow> alert)
     alert.release()->enterModalState (true, nullptr, true);
 }
 
-void GlimraEditor::showMessage (const juce::String& title, const juce::String& message)
+namespace
 {
-    lastMessage = message;
+// A message with an address or a path under it, in a field wide enough to show
+// it whole, selected, so the user can copy it at once.
+class MessageWithCopyable : public juce::AlertWindow
+{
+public:
+    MessageWithCopyable (const juce::String& title, const juce::String& message, const juce::String& copyable, const juce::Font& font, juce::Component* associated)
+        : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, associated)
+    {
+        field.setFont (font);
+        field.setText (copyable, false);
+        field.setReadOnly (true);
+        field.setSelectAllWhenFocused (true);
+        // Return and Escape still close the message.
+        field.setEscapeAndReturnKeysConsumed (false);
+        field.setSize (juce::jmin (900, font.getStringWidth (copyable) + 24), 26);
+        // Ahead of the button, which the window orders first, and above it: the
+        // field takes the keyboard when the message opens.
+        field.setExplicitFocusOrder (1);
+        field.selectAll();
+        addCustomComponent (&field);
+    }
+
+    juce::TextEditor field;  // unnamed: the window would label it with its name
+};
+}  // namespace
+
+void GlimraEditor::showMessage (const juce::String& title, const juce::String& message, const juce::String& copyable)
+{
+    lastMessage = copyable.isEmpty() ? message : message + "\n" + copyable;
     if (! interactive)
         return;
-    openAlert (std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, this));
+    if (copyable.isEmpty())
+        openAlert (std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, this));
+    else
+        openAlert (std::make_unique<MessageWithCopyable> (title, message, copyable, lookAndFeel->getAlertWindowFont(), this));
 }
 
 void GlimraEditor::showAbout()

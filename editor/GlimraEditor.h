@@ -7,6 +7,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/NoticesOverlay.h"
 #include "editor/SaveSize.h"
+#include "editor/SystemOpen.h"
 #include "kit/DarkKey.h"
 #include "kit/EngageKey.h"
 #include "kit/FootKey.h"
@@ -115,7 +116,9 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
     // Messages: recorded, and shown unless the window is driven by a check.
-    void showMessage (const juce::String& title, const juce::String& message);
+    // `copyable` (an address or a path) goes below the message in a field the
+    // user can select and copy from.
+    void showMessage (const juce::String& title, const juce::String& message, const juce::String& copyable = {});
     void showAbout();
 
     // Timer and motion.
@@ -194,12 +197,14 @@ public:
     // The alert windows this editor opened and that are still open: they use its
     // look-and-feel, so they go before it does.
     juce::Array<juce::Component::SafePointer<juce::AlertWindow>> alerts;
-    // Opens the manual page from the Help key (a check can watch it instead).
-    std::function<void (const juce::URL&)> openPage = [] (const juce::URL& url)
-    { url.launchInDefaultBrowser(); };
+    // Open the manual page from the Help key and the preset folder from the main
+    // menu; false when nothing could show them (a check can watch instead).
+    std::function<bool (const juce::URL&)> openPage = systemopen::openPage;
+    std::function<bool (const juce::File&)> openFolder = systemopen::openFolder;
 
-    // The width last restored or stored: a resize back to it has nothing to save.
-    int storedWidth = 0;
+    // The width restored at opening, and whether the window has had another since.
+    int openedWidth = 0;
+    bool resizedByUser = false;
 
     void timerCallback() override;
     using juce::Timer::getTimerInterval;

@@ -83,8 +83,9 @@ void GlimraEditor::headerKeyClicked (const juce::String& name)
         showSettingsMenu();
     else if (name == "Help")
     {
-        if (openPage)
-            openPage (juce::URL (CORVELLE_MANUAL_URL));
+        const juce::URL page (CORVELLE_MANUAL_URL);
+        if (openPage && ! openPage (page))
+            showMessage ("The manual did not open", "No web browser could be started. The manual is at this address:", page.toString (false));
     }
 
     refreshKeys();

@@ -135,7 +135,9 @@ void GlimraEditor::chooseMainItem (int id)
     }
     else if (id == 20004)
     {
-        KOLTPresetFile::ensureDefaultFolder().startAsProcess();
+        const auto folder = KOLTPresetFile::ensureDefaultFolder();
+        if (openFolder && ! openFolder (folder))
+            showMessage ("The presets folder did not open", "No file manager could be started. The presets are in this folder:", folder.getFullPathName());
     }
     else if (id == 20005)
     {

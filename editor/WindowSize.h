@@ -18,6 +18,10 @@ constexpr std::array<float, 5> scales { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
 
 juce::PropertiesFile::Options options (const juce::String& applicationName);
 
+// Where the settings file lives: on Linux under $XDG_CONFIG_HOME (~/.config
+// when unset), elsewhere where the framework puts it for these options.
+juce::File settingsFile (const juce::String& applicationName);
+
 // The stored scale within minScale..maxScale; 1.0 when there is no file, no
 // entry, or text that is not a plain finite number.
 float load (const juce::String& applicationName);

@@ -6,8 +6,8 @@
 #include <string>
 
 // Points HOME at a fresh temporary folder for the lifetime of the object, so the
-// user's documents folder the code resolves is a throwaway one and a real
-// Documents folder is never touched.
+// user's documents and settings folders the code resolves are throwaway ones and
+// real ones are never touched.
 class TempHome
 {
 public:
@@ -20,6 +20,15 @@ public:
         }
 
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+
+        // The settings folder follows this when set: it must not lead out of the
+        // throwaway home either.
+        if (const char* config = std::getenv ("XDG_CONFIG_HOME"))
+        {
+            hadConfigHome = true;
+            savedConfigHome = config;
+        }
+        ::unsetenv ("XDG_CONFIG_HOME");
     }
 
     ~TempHome()
@@ -28,6 +37,10 @@ public:
             ::setenv ("HOME", savedHome.toRawUTF8(), 1);
         else
             ::unsetenv ("HOME");
+        if (hadConfigHome)
+            ::setenv ("XDG_CONFIG_HOME", savedConfigHome.toRawUTF8(), 1);
+        else
+            ::unsetenv ("XDG_CONFIG_HOME");
 
         folder.deleteRecursively();
     }
@@ -67,4 +80,6 @@ private:
     juce::File folder = makeFolder();
     bool hadHome = false;
     juce::String savedHome;
+    bool hadConfigHome = false;
+    juce::String savedConfigHome;
 };

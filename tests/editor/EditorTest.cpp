@@ -8,6 +8,7 @@
 #include "editor/Pump.h"
 #include "editor/WindowSize.h"
 #include "kit/GuiFixture.h"
+#include "kit/MouseEvents.h"
 #include "kit/Palette.h"
 
 #include <cmath>
@@ -39,7 +40,10 @@ protected:
     {
         editor = std::make_unique<GlimraEditor> (processor);
         editor->openPage = [this] (const juce::URL& url)
-        { openedPages.add (url.toString (false)); };
+        {
+            openedPages.add (url.toString (false));
+            return pagesOpen;
+        };
         return *editor;
     }
 
@@ -64,15 +68,15 @@ protected:
     // A host automating a parameter: no gesture.
     void automate (const char* id, float plainValue) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (plainValue)); }
 
-    juce::File settingsFile() const { return windowsize::options ("Corvelle").getDefaultFile(); }
+    juce::File settingsFile() const { return windowsize::settingsFile ("Corvelle"); }
     juce::String storedScale() const
     {
-        juce::PropertiesFile file (windowsize::options ("Corvelle"));
+        juce::PropertiesFile file (settingsFile(), windowsize::options ("Corvelle"));
         return file.getValue ("windowScale", "<none>");
     }
     void storeScale (const juce::String& text)
     {
-        juce::PropertiesFile file (windowsize::options ("Corvelle"));
+        juce::PropertiesFile file (settingsFile(), windowsize::options ("Corvelle"));
         file.setValue ("windowScale", text);
         file.save();
     }
@@ -84,8 +88,35 @@ protected:
         editor->timerCallback();
     }
 
+    // The alert windows on the screen.
+    static std::vector<juce::AlertWindow*> alertsShown()
+    {
+        std::vector<juce::AlertWindow*> out;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                out.push_back (alert);
+        return out;
+    }
+
+    static void savePicture (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File (CORVELLE_BINARY_DIR).getChildFile ("pictures/" + name);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
     juce::StringArray openedPages;
+    bool pagesOpen = true;  // what the page opener answers
 };
+
+// A click in the middle of a component, as the framework delivers it.
+void clickOn (juce::Component& c)
+{
+    testkit::Pointer (c).click (c.getLocalBounds().getCentre().toFloat());
+}
 
 // A knob's dial box on the canvas.
 juce::Rectangle<float> dialOf (const koltkit::RoomKnob& k)
@@ -559,10 +590,118 @@ TEST_F (EditorTest, HeaderKeysActOnTheProcessor)
     ASSERT_EQ (openedPages.size(), 1);
     EXPECT_TRUE (openedPages[0].startsWith ("https://"));
     EXPECT_TRUE (openedPages[0].endsWith ("/grovane-corvelle-effect-manual"));
+    EXPECT_TRUE (e.lastMessage.isEmpty()) << "an opened page needs no message";
 
-    e.headerKeyClicked ("Nonsense");  // nothing but a refresh
+    // A name no key has: nothing but a refresh, which here catches up with a
+    // host's change the window had not seen.
+    e.interactive = false;
+    const auto before = processor.undoHistory.capture();
+    automate ("layerSolo", 1.0f);
+    ASSERT_FALSE (e.soloKey->getToggleState());
+    e.headerKeyClicked ("Nonsense");
+    EXPECT_TRUE (e.soloKey->getToggleState());
+    EXPECT_TRUE (processor.undoHistory.capture() == before);
+    EXPECT_EQ (e.chooserCount, 0);
+    EXPECT_TRUE (e.lastMessage.isEmpty());
+    EXPECT_EQ (openedPages.size(), 1);
+
     e.headerKeyClicked ("Save");
+    EXPECT_EQ (e.chooserCount, 1);
+    EXPECT_EQ (e.lastChooser.title, "Save preset");
+
+    show();
     e.headerKeyClicked ("Menu");
+    // Asked at once: a menu on a display without a window manager may close
+    // itself soon after.
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the main menu is open";
+    testkit::pump (50);
+}
+
+TEST_F (EditorTest, TheKeysCompareAndCopyThroughTheWindow)
+{
+    auto& e = open();
+    e.setParam ("thump", 0.9f);
+
+    // On A, A>B copies A into B.
+    clickOn (e.copyKey);
+    clickOn (e.bKey);
+    EXPECT_EQ (processor.activeSlot, KOLTProcessor::Slot::B);
+    EXPECT_TRUE (e.bKey.lit);
+    EXPECT_FALSE (e.aKey.lit);
+    EXPECT_FLOAT_EQ (plain ("thump"), 0.9f) << "B holds the copy of A";
+
+    // On B, A>B copies A over these settings.
+    e.setParam ("thump", 0.2f);
+    clickOn (e.copyKey);
+    EXPECT_EQ (processor.activeSlot, KOLTProcessor::Slot::B) << "the copy stays on B";
+    EXPECT_FLOAT_EQ (plain ("thump"), 0.9f);
+    EXPECT_TRUE (e.undoKey.isEnabled()) << "the copy can be undone";
+    clickOn (e.undoKey);
+    EXPECT_FLOAT_EQ (plain ("thump"), 0.2f);
+
+    clickOn (e.aKey);
+    EXPECT_EQ (processor.activeSlot, KOLTProcessor::Slot::A);
+    EXPECT_TRUE (e.aKey.lit);
+    EXPECT_FLOAT_EQ (plain ("thump"), 0.9f);
+}
+
+TEST_F (EditorTest, ADoubleClickOrAnAltClickOnAKnobReturnsItToItsDefault)
+{
+    auto& e = open();
+    auto& knob = *e.knobFor ("thump");
+    const auto defaultValue = param ("thump").convertFrom0to1 (param ("thump").getDefaultValue());
+    ASSERT_NE (defaultValue, 0.9f);
+
+    for (bool alt : { false, true })
+    {
+        SCOPED_TRACE (alt ? "alt-click" : "double-click");
+        e.setParam ("thump", 0.9f);
+        testkit::Pointer mouse (knob);
+        if (alt)
+            mouse.click (knob.offset, testkit::Pointer::altLeft());
+        else
+            mouse.doubleClick (knob.offset);
+        EXPECT_FLOAT_EQ (plain ("thump"), defaultValue);
+        EXPECT_FLOAT_EQ ((float) knob.getValue(), defaultValue);
+
+        // One step of undo brings the value back: the clicks before the
+        // double-click left no empty steps.
+        EXPECT_TRUE (e.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+        EXPECT_FLOAT_EQ (plain ("thump"), 0.9f);
+    }
+}
+
+TEST_F (EditorTest, TheManualsAddressIsShownToCopyWhenNoBrowserOpens)
+{
+    auto& e = open();
+    show();
+    pagesOpen = false;
+    e.headerKeyClicked ("Help");
+    ASSERT_EQ (openedPages.size(), 1);
+    EXPECT_EQ (e.lastMessage, "No web browser could be started. The manual is at this address:\n" + openedPages[0]);
+    testkit::pump (100);
+
+    const auto alerts = alertsShown();
+    ASSERT_EQ (alerts.size(), 1u);
+    auto& alert = *alerts[0];
+    EXPECT_EQ (alert.getName(), "The manual did not open");
+    ASSERT_EQ (alert.getNumCustomComponents(), 1);
+    auto* field = dynamic_cast<juce::TextEditor*> (alert.getCustomComponent (0));
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), openedPages[0]);
+    EXPECT_TRUE (field->isReadOnly()) << "the address cannot be typed over";
+    EXPECT_EQ (field->getHighlightedText(), openedPages[0]) << "selected, ready to copy";
+    EXPECT_TRUE (field->isShowing());
+    EXPECT_TRUE (alert.getLocalBounds().contains (field->getBoundsInParent()));
+    EXPECT_GE (field->getWidth(), field->getTextWidth()) << "the whole address in view";
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << "so Ctrl+C copies it at once";
+    juce::SystemClipboard::copyTextToClipboard ("before");
+    EXPECT_TRUE (field->keyPressed (juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 'c')));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), openedPages[0]);
+    EXPECT_FALSE (field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey))) << "Return goes on to close the message";
+
+    for (float scale : { 1.0f, 2.0f })
+        savePicture (render (alert, scale), "editor-unopened@" + juce::String ((int) scale) + "x.png");
 }
 
 TEST_F (EditorTest, PresetStepsAndTheFieldFollowThePresetInMenuOrder)
@@ -647,13 +786,68 @@ TEST_F (EditorTest, AResizeIsStoredHalfASecondLaterOrWhenTheWindowCloses)
     open();
     EXPECT_EQ (editor->getWidth(), 1440);
 
-    // There and back again before the save is due: nothing to write.
+    // There and back again before the save is due: the file already holds it.
     const auto written = settingsFile().getLastModificationTime();
     editor->setScale (2.0f);
     editor->setScale (1.5f);
     close();
     EXPECT_EQ (storedScale(), "1.5000");
     EXPECT_EQ (settingsFile().getLastModificationTime(), written);
+}
+
+TEST_F (EditorTest, TheLastResizeWinsAcrossWindowsAndAnOpeningLayoutWritesNothing)
+{
+    KOLTProcessor otherProcessor;
+    auto openOther = [&]
+    { return std::make_unique<GlimraEditor> (otherProcessor); };
+    auto closeOther = [&] (std::unique_ptr<GlimraEditor>& other)
+    {
+        otherProcessor.editorBeingDeleted (other.get());
+        other.reset();
+    };
+
+    // Two windows open at the stored 1.0; the other one is resized and stored,
+    // then this one goes to 1.5 and back to the size it opened at: the user's
+    // last choice, so it is stored although this window opened at it.
+    storeScale ("1.0000");
+    open();
+    auto other = openOther();
+    other->setScale (2.0f);
+    testkit::pump (700);
+    ASSERT_EQ (storedScale(), "2.0000");
+    editor->setScale (1.5f);
+    editor->setScale (1.0f);
+    testkit::pump (700);
+    EXPECT_EQ (storedScale(), "1.0000");
+
+    // The same once this window has stored a size of its own: coming back to it
+    // after the other window's save stores it again.
+    editor->setScale (1.5f);
+    testkit::pump (700);
+    other->setScale (0.75f);
+    testkit::pump (700);
+    ASSERT_EQ (storedScale(), "0.7500");
+    editor->setScale (1.25f);
+    editor->setScale (1.5f);
+    close();  // before the save is due: written on closing
+    EXPECT_EQ (storedScale(), "1.5000");
+    closeOther (other);
+
+    // A host laying a window out again at the size it opened with is no choice:
+    // the other window's later save stands.
+    storeScale ("1.5000");
+    open();
+    ASSERT_EQ (editor->getWidth(), 1440);
+    other = openOther();
+    other->setScale (2.0f);
+    testkit::pump (700);
+    ASSERT_EQ (storedScale(), "2.0000");
+    editor->resized();
+    editor->setBounds (10, 10, 1440, 900);  // moved, same size
+    testkit::pump (700);
+    close();
+    EXPECT_EQ (storedScale(), "2.0000");
+    closeOther (other);
 }
 
 TEST_F (EditorTest, SizesFitTheScreenWithRoomForATitleBar)

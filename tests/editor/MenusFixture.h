@@ -89,6 +89,8 @@ protected:
     TempHome home;
     std::unique_ptr<KOLTProcessor> processor;
     std::unique_ptr<GlimraEditor> editor;
+    juce::Array<juce::File> openedFolders;
+    bool foldersOpen = true;  // what the folder opener answers
 
     void SetUp() override
     {
@@ -97,6 +99,14 @@ protected:
         processor->prepareToPlay (48000.0, 64);
         editor = std::make_unique<GlimraEditor> (*processor);
         editor->interactive = false;
+        // Never a real browser or file manager.
+        editor->openPage = [] (const juce::URL&)
+        { return true; };
+        editor->openFolder = [this] (const juce::File& folder)
+        {
+            openedFolders.add (folder);
+            return foldersOpen;
+        };
     }
 
     void TearDown() override

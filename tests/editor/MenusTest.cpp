@@ -2,6 +2,7 @@
 // stepping, walked item by item without showing them.
 
 #include "MenusFixture.h"
+#include "updater/CheckerAccess.h"
 #include "core/Parameters.h"
 #include "core/Presets.h"
 
@@ -55,6 +56,45 @@ TEST_F (MenusTest, FactoryPresetsSitInTheirCategoriesInTableOrder)
     EXPECT_EQ (find (rows, "Save preset" + ellipsis)->id, 20002);
     EXPECT_EQ (find (rows, "Load preset" + ellipsis)->id, 20003);
     EXPECT_EQ (find (rows, "Check for updates" + ellipsis)->id, 20005);
+}
+
+TEST_F (MenusTest, OpenPresetsFolderMakesItAndSaysWhereItIsWhenNothingOpensIt)
+{
+    const auto* item = find (rowsOf (editor->buildMainMenu (true)), "Open presets folder");
+    ASSERT_NE (item, nullptr);
+    ASSERT_FALSE (presetFolder().exists());
+
+    editor->chooseMainItem (item->id);
+    EXPECT_TRUE (presetFolder().isDirectory()) << "made first, so there is a folder to show";
+    ASSERT_EQ (openedFolders.size(), 1);
+    EXPECT_EQ (openedFolders[0], presetFolder());
+    EXPECT_TRUE (editor->lastMessage.isEmpty()) << "an opened folder needs no message";
+
+    foldersOpen = false;
+    editor->chooseMainItem (item->id);
+    EXPECT_EQ (openedFolders.size(), 2);
+    EXPECT_EQ (editor->lastMessage, "No file manager could be started. The presets are in this folder:\n" + presetFolder().getFullPathName());
+}
+
+TEST_F (MenusTest, CheckForUpdatesStartsACheckOnItsCard)
+{
+    brennmark::update::UpdateCheckerTestAccess access { editor->updater };
+    using State = brennmark::update::UpdateCheckerTestAccess::State;
+    // An address the checker refuses before anything goes out: no network.
+    access.seams().listUrl = "http://updates.invalid/list.json";
+
+    const auto* item = find (rowsOf (editor->buildMainMenu (true)), "Check for updates" + ellipsis);
+    ASSERT_NE (item, nullptr);
+    ASSERT_EQ (access.state(), State::idle);
+    editor->chooseMainItem (item->id);
+    EXPECT_EQ (access.state(), State::checking);
+    ASSERT_NE (access.card(), nullptr);
+    EXPECT_EQ (access.card()->getParentComponent(), editor.get()) << "the card covers the window";
+    EXPECT_TRUE (access.card()->isVisible());
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return access.state() == State::failed; },
+                                     5000))
+        << "the refused address ends the check";
 }
 
 TEST_F (MenusTest, ThePresetFieldsMenuHasNoFileOrUpdateItems)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+
 namespace
 {
 class WindowSizeTest : public ::testing::Test
@@ -15,25 +17,66 @@ class WindowSizeTest : public ::testing::Test
 protected:
     TempHome home;
 
-    juce::File settingsFile() const { return windowsize::options ("Corvelle").getDefaultFile(); }
+    juce::File settingsFile() const { return windowsize::settingsFile ("Corvelle"); }
+    // Where earlier versions kept the file on Linux.
+    juce::File earlierFile() const { return home.path().getChildFile ("Brennmark/Corvelle.settings"); }
 
-    void store (const juce::String& text) const
+    static void storeIn (const juce::File& where, const juce::String& text)
     {
-        juce::PropertiesFile file (windowsize::options ("Corvelle"));
+        juce::PropertiesFile file (where, windowsize::options ("Corvelle"));
         file.setValue ("windowScale", text);
         ASSERT_TRUE (file.save());
     }
+    void store (const juce::String& text) const { storeIn (settingsFile(), text); }
 
-    juce::String storedText() const
+    static juce::String storedTextIn (const juce::File& where)
     {
-        juce::PropertiesFile file (windowsize::options ("Corvelle"));
+        juce::PropertiesFile file (where, windowsize::options ("Corvelle"));
         return file.getValue ("windowScale", "<none>");
     }
+    juce::String storedText() const { return storedTextIn (settingsFile()); }
 };
 
-TEST_F (WindowSizeTest, TheFileLiesInTheUsersHomeUnderTheMakersFolder)
+// Sets XDG_CONFIG_HOME (null: unset) for the lifetime of the object.
+class ConfigHome
 {
-    EXPECT_EQ (settingsFile(), home.path().getChildFile ("Brennmark/Corvelle.settings"));
+public:
+    explicit ConfigHome (const char* value)
+    {
+        if (value != nullptr)
+            ::setenv ("XDG_CONFIG_HOME", value, 1);
+        else
+            ::unsetenv ("XDG_CONFIG_HOME");
+    }
+    ~ConfigHome() { ::unsetenv ("XDG_CONFIG_HOME"); }  // as TempHome left it
+};
+
+TEST_F (WindowSizeTest, TheFileLiesInTheUsersConfigFolderUnderTheMakersFolder)
+{
+    const auto config = home.path().getChildFile ("elsewhere").getFullPathName();
+    const struct
+    {
+        const char* xdgConfigHome;  // null: unset
+        juce::File file;
+    } cases[] = {
+        { nullptr, home.path().getChildFile (".config/Brennmark/Corvelle.settings") },
+        { "", home.path().getChildFile (".config/Brennmark/Corvelle.settings") },
+        { "relative/config", home.path().getChildFile (".config/Brennmark/Corvelle.settings") },  // ignored, as the rules say
+        { config.toRawUTF8(), juce::File (config).getChildFile ("Brennmark/Corvelle.settings") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.xdgConfigHome == nullptr ? "unset" : c.xdgConfigHome);
+        ConfigHome set (c.xdgConfigHome);
+        EXPECT_EQ (settingsFile(), c.file);
+
+        windowsize::save ("Corvelle", 1.5f);
+        EXPECT_TRUE (c.file.existsAsFile());
+        EXPECT_FLOAT_EQ (windowsize::load ("Corvelle"), 1.5f);
+        EXPECT_FALSE (earlierFile().exists()) << "nothing in the home folder itself";
+        c.file.deleteFile();
+    }
+
     const auto o = windowsize::options ("Corvelle");
     EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
     EXPECT_EQ (o.millisecondsBeforeSaving, 0);
@@ -72,6 +115,18 @@ TEST_F (WindowSizeTest, StoredTextReadsAsAScaleWithinTheLimits)
     }
 }
 
+TEST_F (WindowSizeTest, TheEarlierPlaceIsReadUntilASaveMakesTheNewFile)
+{
+    storeIn (earlierFile(), "1.5");
+    EXPECT_FLOAT_EQ (windowsize::load ("Corvelle"), 1.5f) << "what the user chose before is kept";
+    EXPECT_FALSE (settingsFile().exists()) << "reading moves nothing";
+
+    windowsize::save ("Corvelle", 1.25f);
+    EXPECT_EQ (storedText(), "1.2500");
+    EXPECT_EQ (storedTextIn (earlierFile()), "1.5") << "the earlier file is left as it was";
+    EXPECT_FLOAT_EQ (windowsize::load ("Corvelle"), 1.25f) << "the new file wins once it exists";
+}
+
 TEST_F (WindowSizeTest, SaveWritesFourDecimalsWithinTheLimits)
 {
     const struct
@@ -97,19 +152,20 @@ TEST_F (WindowSizeTest, SaveWritesFourDecimalsWithinTheLimits)
 TEST_F (WindowSizeTest, SaveKeepsTheFilesOtherEntries)
 {
     {
-        juce::PropertiesFile file (windowsize::options ("Corvelle"));
+        juce::PropertiesFile file (settingsFile(), windowsize::options ("Corvelle"));
         file.setValue ("other", "kept");
         ASSERT_TRUE (file.save());
     }
     windowsize::save ("Corvelle", 1.5f);
-    juce::PropertiesFile file (windowsize::options ("Corvelle"));
+    juce::PropertiesFile file (settingsFile(), windowsize::options ("Corvelle"));
     EXPECT_EQ (file.getValue ("other"), "kept");
     EXPECT_EQ (file.getValue ("windowScale"), "1.5000");
 }
 
 TEST_F (WindowSizeTest, AnUnwritableFolderFailsSilently)
 {
-    home.path().getChildFile ("Brennmark").replaceWithText ("a file where the folder should be");
+    settingsFile().getParentDirectory().getParentDirectory().createDirectory();
+    settingsFile().getParentDirectory().replaceWithText ("a file where the folder should be");
     windowsize::save ("Corvelle", 1.5f);
     EXPECT_EQ (windowsize::load ("Corvelle"), 1.0f);
 }

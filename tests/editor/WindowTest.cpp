@@ -102,6 +102,7 @@ protected:
         savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
         homeFolder.getFile().createDirectory();
         ::setenv ("HOME", homeFolder.getFile().getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");  // which would lead out of it
 
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;

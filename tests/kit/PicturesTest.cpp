@@ -124,13 +124,24 @@ struct Footer
         engage.setBounds (800, 552, 136, 40);
     }
 
-    void set (float inL, float inR, float outL, float outR, float thump, float snap, float punch)
+    // The levels `seconds` after the previous ones: the meters rise at once and
+    // fall at their rate, as in the window.
+    void set (float inL, float inR, float outL, float outR, float thump, float snap, float punch, double seconds)
     {
-        in.push (peakOf (inL), peakOf (inR), 0.0);
-        out.push (peakOf (outL), peakOf (outR), 0.0);
-        gains.push (0, thump, 0.0);
-        gains.push (1, snap, 0.0);
-        gains.push (2, punch, 0.0);
+        in.push (peakOf (inL), peakOf (inR), seconds);
+        out.push (peakOf (outL), peakOf (outR), seconds);
+        gains.push (0, thump, seconds);
+        gains.push (1, snap, seconds);
+        gains.push (2, punch, seconds);
+    }
+
+    // LEDs lit over all the meters.
+    int lit() const
+    {
+        int n = in.litLeft() + in.litRight() + out.litLeft() + out.litRight();
+        for (const auto& s : gains.strips)
+            n += s.lit();
+        return n;
     }
 
     void addTo (juce::Component& parent)
@@ -186,26 +197,43 @@ TEST_F (KitPictures, HeaderMetersSceneAndLogoAtBothScales)
         save (row, "header@" + juce::String (scale) + "x.png");
     }
 
-    // The footer at several levels, from silence to over the top, the switch
-    // off on every other row.
+    // The footer at several levels, from silence to over the top, then falling
+    // back to silence once the sound stops, the switch off on every other row.
+    // Two seconds are time enough for every meter to reach a lower level.
+    constexpr float none = -100.0f;
     const struct
     {
         float in, out, thump, snap, punch;
+        double seconds;  // since the row above
     } levels[] = {
-        { -100.0f, -100.0f, -100.0f, -100.0f, 0.0f },
-        { -36.0f, -30.0f, -30.0f, -34.0f, 0.5f },
-        { -24.0f, -22.5f, -20.0f, -12.5f, 2.5f },
-        { -9.0f, -6.0f, -6.0f, -3.0f, 4.5f },
-        { 0.0f, 3.0f, 5.0f, 0.0f, 9.0f },
+        { none, none, none, none, 0.0f, 2.0 },
+        { -36.0f, -30.0f, -30.0f, -34.0f, 0.5f, 2.0 },
+        { -24.0f, -22.5f, -20.0f, -12.5f, 2.5f, 2.0 },
+        { -9.0f, -6.0f, -6.0f, -3.0f, 4.5f, 2.0 },
+        { 0.0f, 3.0f, 5.0f, 0.0f, 9.0f, 2.0 },
+        { none, none, none, none, 0.0f, 0.25 },
+        { none, none, none, none, 0.0f, 0.5 },
+        { none, none, none, none, 0.0f, 2.0 },
     };
     for (int scale : { 1, 2 })
     {
         juce::Image sheet (juce::Image::RGB, 960 * scale, 56 * (int) std::size (levels) * scale, true);
+        int litBefore = 0;
         for (size_t i = 0; i < std::size (levels); ++i)
         {
             const auto& l = levels[i];
-            footer.set (l.in, l.in - 3.0f, l.out, l.out - 1.5f, l.thump, l.snap, l.punch);
+            footer.set (l.in, l.in - 3.0f, l.out, l.out - 1.5f, l.thump, l.snap, l.punch, l.seconds);
             footer.engage.on = i % 2 == 0;
+            const bool silent = l.in == none && l.thump == none;
+            if (silent && l.seconds >= 2.0)
+            {
+                EXPECT_EQ (footer.lit(), 0) << "row " << i << ": fallen to silence";
+            }
+            else if (silent)
+            {
+                EXPECT_TRUE (footer.lit() > 0 && footer.lit() < litBefore) << "row " << i << ": falling, " << footer.lit() << " lit";
+            }
+            litBefore = footer.lit();
             const auto strip = canvas.createComponentSnapshot ({ 0, 544, 960, 56 }, true, (float) scale);
             juce::Graphics g (sheet);
             g.drawImageAt (strip, 0, (int) i * 56 * scale);
@@ -231,7 +259,11 @@ TEST_F (KitPictures, HeaderMetersSceneAndLogoAtBothScales)
         sheen.frame = s.sheen;
         pulse.frame = s.pulse;
         glimras.frame = s.glimras;
-        footer.set (s.in, s.in - 2.0f, s.out, s.out - 1.5f, s.thump, s.snap, s.punch);
+        footer.set (s.in, s.in - 2.0f, s.out, s.out - 1.5f, s.thump, s.snap, s.punch, 2.0);
+        if (s.glow == 0)
+        {
+            EXPECT_EQ (footer.lit(), 0) << "silence shows no level";
+        }
         for (int scale : { 1, 2 })
         {
             const juce::String suffix = "-glow" + juce::String (s.glow) + "@" + juce::String (scale) + "x.png";
