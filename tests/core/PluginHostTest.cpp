@@ -953,7 +953,8 @@ public:
             // The host's own buffers, exactly as long as the block.
             std::vector<float> inLeft (input.getReadPointer (0, start), input.getReadPointer (0, start) + n);
             std::vector<float> inRight (input.getReadPointer (1, start), input.getReadPointer (1, start) + n);
-            std::vector<float> outLeft ((size_t) n), outRight ((size_t) n);
+            // What a host's output buffers hold before the plug-in writes them.
+            std::vector<float> outLeft ((size_t) n, 1.0f), outRight ((size_t) n, 1.0f);
             float* ins[] = { inLeft.data(), inRight.data() };
             float* outs[] = { outLeft.data(), outRight.data() };
 
@@ -1527,5 +1528,20 @@ TEST (PluginHostHostile, BlocksLongerThanAnnouncedPlayInPieces)
         EXPECT_EQ (differing, 0);
         host.reset();
     }
+
+    // A host that announced no block size at all: every block is too long, and
+    // gets silence and an error.
+    direct::Instance unannounced;
+    ASSERT_TRUE (unannounced.ready) << unannounced.problem;
+    unannounced.processor->setProcessing (false);
+    unannounced.component->setActive (false);
+    Vst::ProcessSetup none { Vst::kRealtime, Vst::kSample32, 0, rate };
+    ASSERT_EQ (unannounced.processor->setupProcessing (none), Steinberg::kResultTrue);
+    unannounced.component->setActive (true);
+    unannounced.processor->setProcessing (true);
+    const auto output = unannounced.play (input, 512);
+    EXPECT_TRUE (std::all_of (unannounced.results.begin(), unannounced.results.end(), [] (auto r)
+                              { return r == Steinberg::kInvalidArgument; }));
+    EXPECT_EQ (output.getMagnitude (0, output.getNumSamples()), 0.0f);
 }
 }  // namespace
