@@ -64,8 +64,8 @@ void UndoHistory::apply (const Snapshot& snapshot)
         auto* p = params[i];
         const auto target = snapshot.values[i];
 
-        // A value that is no number would reach the host before the parameter
-        // refuses it; the parameter keeps its value.
+        // A value that is not finite would reach the host before the parameter
+        // puts it right; the parameter keeps its value.
         if (p->getValue() == target || ! std::isfinite (target))
             continue;
 

@@ -31,6 +31,7 @@ bool skipPast (Pointer& p, const char* end)
 
     return false;
 }
+
 // Counts the attributes of each start tag and the length of each quoted value.
 // Comments, CDATA and end tags carry no attributes; a tag's end is the first ">"
 // outside its quotes, as for the reader.
