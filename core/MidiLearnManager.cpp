@@ -1,5 +1,6 @@
 #include "core/MidiLearnManager.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -129,6 +130,11 @@ void MidiLearnManager::processMidi (const juce::MidiBuffer& midi)
 
 void MidiLearnManager::pushValue (juce::RangedAudioParameter* parameter, float value)
 {
+    // Controller values are always numbers; anything else is dropped here rather
+    // than handed to the host as the parameter's new value.
+    if (! std::isfinite (value))
+        return;
+
     std::uint32_t sequence = 0;
     const auto index = parameter != nullptr ? parameter->getParameterIndex() : -1;
     const bool tracked = index >= 0 && (size_t) index < indexed.size() && indexed[(size_t) index] == parameter;

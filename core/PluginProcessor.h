@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 // The object the host talks to: the parameter state, the engine, the factory
 // programs, the undo history, MIDI learn and the A/B compare state. Per block it
@@ -202,7 +203,12 @@ private:
     struct ChangeWatch : juce::AudioProcessorParameter::Listener
     {
         explicit ChangeWatch (std::atomic<int>& p) : program (p) {}
-        void parameterValueChanged (int, float) override { program.store (-1); }
+        // A NaN changes nothing (the parameter refuses it).
+        void parameterValueChanged (int, float value) override
+        {
+            if (! std::isnan (value))
+                program.store (-1);
+        }
         void parameterGestureChanged (int, bool) override {}
         std::atomic<int>& program;
     } changeWatch { restoredProgram };

@@ -129,7 +129,7 @@ Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
     const juce::String damaged (" is damaged or incomplete, so it was not loaded.");
 
     // Text the XML reader cannot safely take is refused before it gets there.
-    auto xml = kolt::parseXmlSafely (text);
+    auto xml = kolt::parseXmlSafely (text, (size_t) maxFileBytes);
 
     if (xml == nullptr)
         return failed (result, damaged);

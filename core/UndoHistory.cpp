@@ -1,5 +1,7 @@
 #include "core/UndoHistory.h"
 
+#include <cmath>
+
 namespace kolt
 {
 
@@ -62,7 +64,9 @@ void UndoHistory::apply (const Snapshot& snapshot)
         auto* p = params[i];
         const auto target = snapshot.values[i];
 
-        if (p->getValue() == target)
+        // A value that is not finite would reach the host before the parameter
+        // puts it right; the parameter keeps its value.
+        if (p->getValue() == target || ! std::isfinite (target))
             continue;
 
         p->beginChangeGesture();

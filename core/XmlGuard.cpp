@@ -31,15 +31,75 @@ bool skipPast (Pointer& p, const char* end)
 
     return false;
 }
+
+// Counts the attributes of each start tag and the length of each quoted value.
+// Comments, CDATA and end tags carry no attributes; a tag's end is the first ">"
+// outside its quotes, as for the reader.
+bool attributesAreBounded (Pointer p)
+{
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        ++p;
+
+        if (startsWith (p, "!--"))
+        {
+            if (! skipPast (p, "-->"))
+                return true;
+            continue;
+        }
+
+        if (startsWith (p, "![CDATA["))
+        {
+            if (! skipPast (p, "]]>"))
+                return true;
+            continue;
+        }
+
+        int attributes = 0;
+
+        while (! p.isEmpty() && *p != '>')
+        {
+            const auto c = *p;
+            ++p;
+
+            if (c == '=' && ++attributes > maxXmlAttributes)
+                return false;
+
+            if (c == '"' || c == '\'')
+            {
+                int length = 0;
+
+                for (; ! p.isEmpty() && *p != c; ++p)
+                    if (++length > maxXmlValueChars)
+                        return false;
+
+                if (! p.isEmpty())
+                    ++p;
+            }
+        }
+    }
+
+    return true;
+}
 }  // namespace
 
-bool isSafeToParse (const juce::String& text)
+bool isSafeToParse (const juce::String& text, size_t maxBytes)
 {
     // The reader steps over multi-byte sequences by their lead byte, so a
     // broken sequence at the end makes it read past the text.
     const auto* raw = text.toRawUTF8();
+    const auto bytes = std::strlen (raw);
 
-    if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
+    if (bytes > maxBytes || ! juce::CharPointer_UTF8::isValidString (raw, (int) bytes))
+        return false;
+
+    if (! attributesAreBounded (text.getCharPointer()))
         return false;
 
     auto p = text.getCharPointer();
@@ -73,9 +133,9 @@ bool isSafeToParse (const juce::String& text)
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text, size_t maxBytes)
 {
-    if (! isSafeToParse (text))
+    if (! isSafeToParse (text, maxBytes))
         return {};
 
     return juce::parseXML (text);
@@ -89,12 +149,13 @@ std::unique_ptr<juce::XmlElement> xmlFromHostState (const void* data, int sizeIn
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
 
-    if (length <= 0)
+    // Refused before any of it is copied: a host may hand over megabytes.
+    if (length <= 0 || (size_t) juce::jmin (sizeInBytes - 8, length) > maxHostStateBytes + 1)
         return {};
 
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
 
-    if (! isSafeToParse (text))
+    if (! isSafeToParse (text, maxHostStateBytes))
         return {};
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

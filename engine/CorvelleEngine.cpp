@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -353,8 +354,22 @@ void CorvelleEngine::process (juce::AudioBuffer<float>& buffer, const CorvelleSe
     }
 }
 
-void CorvelleEngine::setTargets (const CorvelleSettings& s)
+void CorvelleEngine::setTargets (const CorvelleSettings& incoming)
 {
+    // One NaN reaching a ramp would pass on into every filter and follower behind
+    // it and keep them silent for good, so a setting that is not finite keeps the
+    // value of the block before.
+    CorvelleSettings s = incoming;
+    for (auto [field, previous] : { std::pair { &s.thump, settings.thump },
+                                    std::pair { &s.snap, settings.snap },
+                                    std::pair { &s.punch, settings.punch },
+                                    std::pair { &s.tuneHz, settings.tuneHz },
+                                    std::pair { &s.mix, settings.mix },
+                                    std::pair { &s.inputDb, settings.inputDb },
+                                    std::pair { &s.outputDb, settings.outputDb } })
+        if (! std::isfinite (*field))
+            *field = previous;
+
     settings = s;
     settings.thump = std::clamp (s.thump, 0.0f, 1.0f);
     settings.snap = std::clamp (s.snap, 0.0f, 1.0f);

@@ -21,7 +21,7 @@ if [ "$what" = "test" ]; then
     xvfb x11-apps imagemagick libxtst-dev
     hydrogen-drumkits
     calf-plugins lsp-plugins-lv2 liblilv-dev
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format valgrind
     openssl python3 python3-cryptography util-linux iproute2
   )
 elif [ "$what" != "build" ]; then

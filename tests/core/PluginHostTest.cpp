@@ -11,6 +11,7 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
 #include <public.sdk/source/common/memorystream.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -907,26 +909,71 @@ public:
         std::vector<float> outLeft ((size_t) block), outRight ((size_t) block);
         float* outChannels[] = { outLeft.data(), outRight.data() };
 
+        ParameterChanges out;
+        process (channels, outChannels, block, in, &out, nullptr);
+        return out;
+    }
+
+    // One block of stereo audio of any length, as a host hands it over.
+    tresult process (float** in, float** out, int32 numSamples, ParameterChanges* changesIn, ParameterChanges* changesOut, Vst::ProcessContext* context)
+    {
         Vst::AudioBusBuffers input {}, output {};
         input.numChannels = 2;
-        input.channelBuffers32 = channels;
+        input.channelBuffers32 = in;
         output.numChannels = 2;
-        output.channelBuffers32 = outChannels;
+        output.channelBuffers32 = out;
 
-        ParameterChanges out;
         Vst::ProcessData data;
         data.processMode = Vst::kRealtime;
         data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = block;
+        data.numSamples = numSamples;
         data.numInputs = 1;
         data.numOutputs = 1;
         data.inputs = &input;
         data.outputs = &output;
-        data.inputParameterChanges = in;
-        data.outputParameterChanges = &out;
-        processor->process (data);
-        return out;
+        data.inputParameterChanges = changesIn;
+        data.outputParameterChanges = changesOut;
+        data.processContext = context;
+        return processor->process (data);
     }
+
+    // Plays `input` with the transport running, in blocks of `blockSize` (announced
+    // or not). Before each block `before` may act and add parameter changes.
+    juce::AudioBuffer<float> play (const juce::AudioBuffer<float>& input, int blockSize, const std::function<void (int position, ParameterChanges& in)>& before = {})
+    {
+        juce::AudioBuffer<float> output (2, input.getNumSamples());
+        output.clear();
+        Vst::ProcessContext context {};
+        context.state = Vst::ProcessContext::kPlaying;
+        context.sampleRate = 48000.0;
+
+        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, input.getNumSamples() - start);
+            // The host's own buffers, exactly as long as the block.
+            std::vector<float> inLeft (input.getReadPointer (0, start), input.getReadPointer (0, start) + n);
+            std::vector<float> inRight (input.getReadPointer (1, start), input.getReadPointer (1, start) + n);
+            // What a host's output buffers hold before the plug-in writes them.
+            std::vector<float> outLeft ((size_t) n, 1.0f), outRight ((size_t) n, 1.0f);
+            float* ins[] = { inLeft.data(), inRight.data() };
+            float* outs[] = { outLeft.data(), outRight.data() };
+
+            ParameterChanges in, out;
+            if (before)
+                before (start, in);
+            context.projectTimeSamples = start;
+            results.push_back (process (ins, outs, n, &in, &out, &context));
+            output.copyFrom (0, start, outLeft.data(), n);
+            output.copyFrom (1, start, outRight.data(), n);
+        }
+
+        return output;
+    }
+
+    // The value a parameter (by name) has for the host.
+    double hostValue (const juce::String& name) { return controller->getParamNormalized (ids[name]); }
+
+    std::vector<tresult> results;  // of every block `play` ran
 
     // The normalised value a program index has on the program-change parameter.
     static double programValue (int program) { return program / 13.0; }
@@ -1260,4 +1307,241 @@ TEST_F (PluginHostTest, ReactivatedInstanceSoundsLikeAFreshOne)
     }
 }
 
+}  // namespace
+
+//==============================================================================
+// Hosts that break the rules: values that are not numbers, and blocks longer than
+// the announced maximum, through the VST3 interfaces alone.
+namespace
+{
+namespace Vst = Steinberg::Vst;
+
+const char* const parameterNames[] = { "Thump", "Snap", "Punch", "Tune", "Type", "Layers", "Layer Solo", "Mix", "Input", "Output", "Bypass" };
+
+double rmsDb (const juce::AudioBuffer<float>& b, int from, int to)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = from; i < to; ++i)
+            sum += (double) b.getSample (ch, i) * b.getSample (ch, i);
+    return 10.0 * std::log10 (std::max (sum / (2.0 * (to - from)), 1.0e-30));
+}
+
+bool allFinite (const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (ch, i)))
+                return false;
+    return true;
+}
+
+// Every value the host and the plug-in hold is a number in its range.
+void expectEveryValueInRange (direct::Instance& host)
+{
+    for (const auto* name : parameterNames)
+    {
+        const auto v = host.hostValue (name);
+        EXPECT_TRUE (std::isfinite (v) && v >= 0.0 && v <= 1.0) << name << " reads " << v;
+    }
+
+    const std::map<juce::String, std::pair<double, double>> ranges {
+        { "thump", { 0, 1 } },
+        { "snap", { 0, 1 } },
+        { "punch", { 0, 1 } },
+        { "tune", { 40, 80 } },
+        { "type", { 0, 2 } },
+        { "layers", { 0, 2 } },
+        { "layerSolo", { 0, 1 } },
+        { "mix", { 0, 1 } },
+        { "input", { -24, 24 } },
+        { "output", { -24, 24 } },
+        { "bypass", { 0, 1 } },
+    };
+    const auto document = documentInComponentState (host.save());
+    ASSERT_NE (document, nullptr);
+    for (auto* e : document->getChildWithTagNameIterator ("PARAM"))
+    {
+        // A value a restored state lacked stays absent until it changes.
+        if (! e->hasAttribute ("value"))
+            continue;
+        const auto& [low, high] = ranges.at (e->getStringAttribute ("id"));
+        const auto v = e->getDoubleAttribute ("value");
+        EXPECT_TRUE (std::isfinite (v) && v >= low && v <= high) << e->toString();
+    }
+}
+
+double defaultOf (direct::Instance& host, Vst::ParamID id)
+{
+    for (Steinberg::int32 i = 0; i < host.controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        if (host.controller->getParameterInfo (i, info) == Steinberg::kResultOk && info.id == id)
+            return info.defaultNormalizedValue;
+    }
+    ADD_FAILURE() << "no parameter " << id;
+    return 0.0;
+}
+
+// NaN on a parameter during playback, through the edit controller and in the
+// block's parameter changes as a host sends automation, then the default again:
+// every value stays a number in range, and the sound is that of an instance that
+// never got the NaN, without a new prepare.
+TEST (PluginHostHostile, NaNOnAnyParameterDuringPlaybackLeavesNoTrace)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const double rate = 48000.0;
+    const auto input = drumPattern (2 * (int) rate, rate);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    juce::AudioBuffer<float> reference;
+    {
+        direct::Instance fresh;
+        ASSERT_TRUE (fresh.ready) << fresh.problem;
+        reference = fresh.play (input, 512);
+    }
+    // From 0.5 s to 1 s after the default is back.
+    const int nanAt = 512 * 24, defaultAt = 512 * 47, from = defaultAt + 512 * 47, to = from + 512 * 47;
+    const auto expectedDb = rmsDb (reference, from, to);
+    ASSERT_GT (expectedDb, -60.0);
+
+    for (const auto* name : parameterNames)
+    {
+        SCOPED_TRACE (name);
+        direct::Instance host;
+        ASSERT_TRUE (host.ready) << host.problem;
+        const auto id = host.ids[name];
+        const auto defaultValue = defaultOf (host, id);
+
+        const auto output = host.play (input, 512, [&] (int position, direct::ParameterChanges& in)
+                                       {
+                                           if (position == nanAt || position == defaultAt)
+                                           {
+                                               const auto value = position == nanAt ? nan : defaultValue;
+                                               host.controller->setParamNormalized (id, value);
+                                               in.add (id, value);
+                                           }
+                                           if (position == nanAt + 512)
+                                               expectEveryValueInRange (host); });
+
+        EXPECT_TRUE (allFinite (output));
+        EXPECT_NEAR (rmsDb (output, from, to), expectedDb, 0.5);
+        expectEveryValueInRange (host);
+    }
+}
+
+// A NaN in a stored state counts as a missing value; through a controller the
+// plug-in has learned (which a VST3 host sends as a parameter of its own), it
+// changes nothing.
+TEST (PluginHostHostile, NaNInAStateOrThroughALearnedControllerChangesNothing)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    direct::Instance host;
+    ASSERT_TRUE (host.ready) << host.problem;
+    const auto fresh = documentInComponentState (host.save());
+    ASSERT_NE (fresh, nullptr);
+
+    auto restored = [&] (const juce::XmlElement& document)
+    {
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (document, state);
+        host.restore (state);
+        host.process();
+        return documentInComponentState (host.save());
+    };
+
+    // Every stored value "nan", and every stored value missing: the same result.
+    auto withNaN = std::make_unique<juce::XmlElement> (*fresh);
+    auto without = std::make_unique<juce::XmlElement> (*fresh);
+    for (auto* e : withNaN->getChildWithTagNameIterator ("PARAM"))
+        e->setAttribute ("value", "nan");
+    for (auto* e : without->getChildWithTagNameIterator ("PARAM"))
+        e->removeAttribute ("value");
+    const auto afterMissing = restored (*without);
+    const auto afterNaN = restored (*withNaN);
+    ASSERT_NE (afterNaN, nullptr);
+    EXPECT_EQ (afterNaN->toString(), afterMissing->toString());
+    expectEveryValueInRange (host);
+
+    // Controller 7 on channel 1 learned for MIX.
+    auto learned = std::make_unique<juce::XmlElement> (*fresh);
+    auto* map = learned->createNewChildElement ("MIDI_MAPPINGS")->createNewChildElement ("MAP");
+    map->setAttribute ("cc", 7);
+    map->setAttribute ("ch", 1);
+    map->setAttribute ("param", "mix");
+    restored (*learned);
+
+    Steinberg::FUnknownPtr<Vst::IMidiMapping> midiMapping (host.controller);
+    ASSERT_NE (midiMapping, nullptr);
+    Vst::ParamID controller7 = Vst::kNoParamId;
+    ASSERT_EQ (midiMapping->getMidiControllerAssignment (0, 0, 7, controller7), Steinberg::kResultTrue);
+
+    auto mixAfterSending = [&] (double value)
+    {
+        direct::ParameterChanges in;
+        in.add (controller7, value);
+        host.process (&in);
+        // MIDI learn sets the value on the plug-in's message thread, at 60 Hz.
+        juce::Thread::sleep (150);
+        return pluginValue (*documentInComponentState (host.save()), "mix");
+    };
+
+    EXPECT_FLOAT_EQ (mixAfterSending (nan), 1.0f);
+    expectEveryValueInRange (host);
+    // The way in works: a value the controller can send moves MIX.
+    EXPECT_NEAR (mixAfterSending (0.5), 64.0f / 127.0f, 1.0e-6f);
+}
+
+// A host that announces at most 512 samples and then sends longer blocks: the
+// framework's wrapper would write past its buffers. The plug-in plays such a
+// block in pieces, so the sound is the one of 512-sample blocks, bit for bit, and
+// the instance goes away cleanly. Run under valgrind too (see CMakeLists.txt).
+TEST (PluginHostHostile, BlocksLongerThanAnnouncedPlayInPieces)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const double rate = 48000.0;
+    const auto input = drumPattern ((int) rate, rate);
+
+    juce::AudioBuffer<float> reference;
+    {
+        direct::Instance announced;
+        ASSERT_TRUE (announced.ready) << announced.problem;
+        reference = announced.play (input, 512);
+    }
+    ASSERT_TRUE (allFinite (reference));
+
+    for (const int block : { 513, 1024, 8192 })
+    {
+        SCOPED_TRACE (block);
+        auto host = std::make_unique<direct::Instance>();
+        ASSERT_TRUE (host->ready) << host->problem;
+        const auto output = host->play (input, block);
+        EXPECT_TRUE (std::all_of (host->results.begin(), host->results.end(), [] (auto r)
+                                  { return r == Steinberg::kResultTrue; }));
+
+        int differing = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                differing += output.getSample (ch, i) != reference.getSample (ch, i) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+        host.reset();
+    }
+
+    // A host that announced no block size at all: every block is too long, and
+    // gets silence and an error.
+    direct::Instance unannounced;
+    ASSERT_TRUE (unannounced.ready) << unannounced.problem;
+    unannounced.processor->setProcessing (false);
+    unannounced.component->setActive (false);
+    Vst::ProcessSetup none { Vst::kRealtime, Vst::kSample32, 0, rate };
+    ASSERT_EQ (unannounced.processor->setupProcessing (none), Steinberg::kResultTrue);
+    unannounced.component->setActive (true);
+    unannounced.processor->setProcessing (true);
+    const auto output = unannounced.play (input, 512);
+    EXPECT_TRUE (std::all_of (unannounced.results.begin(), unannounced.results.end(), [] (auto r)
+                              { return r == Steinberg::kInvalidArgument; }));
+    EXPECT_EQ (output.getMagnitude (0, output.getNumSamples()), 0.0f);
+}
 }  // namespace

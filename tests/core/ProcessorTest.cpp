@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <thread>
 
 namespace
@@ -276,6 +277,64 @@ TEST_F (ProcessorTest, ReadSettingsRoundsAndClampsTheChoices)
     EXPECT_FLOAT_EQ (s.mix, 0.25f);
     EXPECT_FLOAT_EQ (s.inputDb, -24.0f);
     EXPECT_FLOAT_EQ (s.outputDb, 12.5f);
+}
+
+// A value that is not a number keeps each parameter where it was, whichever way it
+// comes in: from the host (every wrapper sets values this way), from a snapshot
+// of the undo history or the compare, or queued by MIDI learn. Infinities are
+// brought into range. The undo and MIDI ways do not pass such a value to the host.
+TEST_F (ProcessorTest, ValuesThatAreNoNumbersKeepEveryParameterWhereItWas)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), 11);
+
+    // Away from the defaults, so that a value falling back to one would show.
+    for (auto* p : params)
+        p->setValueNotifyingHost (p->getNumSteps() < 100 ? 1.0f : 0.6f);
+
+    std::vector<float> before, plainBefore;
+    for (auto* p : params)
+    {
+        before.push_back (p->getValue());
+        plainBefore.push_back (plain (dynamic_cast<juce::RangedAudioParameter*> (p)->paramID.toRawUTF8()));
+    }
+
+    auto expectUnchanged = [&] (const char* route)
+    {
+        for (int i = 0; i < params.size(); ++i)
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+            EXPECT_EQ (params[i]->getValue(), before[(size_t) i]) << route << " " << ranged->paramID;
+            EXPECT_EQ (plain (ranged->paramID.toRawUTF8()), plainBefore[(size_t) i]) << route << " " << ranged->paramID;
+        }
+    };
+
+    for (auto* p : params)
+        p->setValueNotifyingHost (nan);
+    expectUnchanged ("host");
+
+    HostRecorder host (processor);
+    auto snapshot = processor.undoHistory.capture();
+    std::fill (snapshot.values.begin(), snapshot.values.end(), nan);
+    processor.undoHistory.apply (snapshot);
+    expectUnchanged ("snapshot");
+
+    for (int i = 0; i < params.size(); ++i)
+        processor.midiLearn.pushValue (dynamic_cast<juce::RangedAudioParameter*> (params[i]), nan);
+    processor.midiLearn.timerCallback();
+    expectUnchanged ("MIDI learn");
+    EXPECT_TRUE (host.changed.empty());
+
+    for (const float huge : { inf, -inf, 1.0e30f })
+    {
+        for (auto* p : params)
+        {
+            p->setValueNotifyingHost (huge);
+            EXPECT_EQ (p->getValue(), huge > 0.0f ? 1.0f : 0.0f) << p->getName (32) << " " << huge;
+        }
+    }
 }
 
 TEST_F (ProcessorTest, BusLayouts)

@@ -319,6 +319,51 @@ TEST (CorvelleEngineOutput, NonFiniteInputCountsAsSilence)
     EXPECT_EQ (engine.meterInL.load(), 0.0f);
 }
 
+// A setting that is not finite (a broken automation lane) for a while must leave
+// no trace: the engine plays on with the value before it, so the output is the
+// one of an engine that never saw it, bit for bit, and recovers by itself.
+TEST (CorvelleEngineOutput, NonFiniteSettingsKeepTheValueBefore)
+{
+    const Stereo loop = drumLoop (rate48, 3.0, -6.0f);
+    ASSERT_GT (loop.size(), 0u);
+    CorvelleSettings played;
+    played.thump = 0.8f;
+    played.mix = 0.7f;
+    played.outputDb = -3.0f;
+    const Stereo reference = renderFresh (loop, constantSettings (played), fixedBlocks (512));
+
+    using Field = float CorvelleSettings::*;
+    const std::pair<const char*, Field> fields[] = {
+        { "thump", &CorvelleSettings::thump },
+        { "snap", &CorvelleSettings::snap },
+        { "punch", &CorvelleSettings::punch },
+        { "tuneHz", &CorvelleSettings::tuneHz },
+        { "mix", &CorvelleSettings::mix },
+        { "inputDb", &CorvelleSettings::inputDb },
+        { "outputDb", &CorvelleSettings::outputDb },
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (const auto& [name, field] : fields)
+    {
+        for (const float bad : { nan, inf, -inf })
+        {
+            SCOPED_TRACE (testing::Message() << name << " " << bad);
+            auto plan = [&, field = field, bad = bad] (size_t position)
+            {
+                auto s = played;
+                if (position >= seconds (0.5) && position < seconds (1.0))
+                    s.*field = bad;
+                return s;
+            };
+            const Stereo out = renderFresh (loop, plan, fixedBlocks (512));
+            EXPECT_TRUE (sameBits (out.left, reference.left));
+            EXPECT_TRUE (sameBits (out.right, reference.right));
+        }
+    }
+}
+
 TEST (CorvelleEngineOutput, LimiterHoldsHotSignalsAtItsThreshold)
 {
     Stereo square (seconds (2.0));

@@ -6,6 +6,7 @@
 
 #include "core/PluginProcessor.h"
 #include "core/PresetFile.h"
+#include "core/XmlGuard.h"
 #include "tests/core/ProcessorActions.h"
 
 #include <cstdio>
@@ -129,6 +130,26 @@ int main (int argc, char** argv)
                                     "<P id=\"thump\" v=\"nan\"/><P id=\"mix\" v=\"1e999\"/></OTHER></COMPARE>\n"
                                     "</Corvelle>\n";
     writeSeed (folder, "odd-xml", corvellefuzz::Route::hostXml, oddState.toRawUTF8(), oddState.getNumBytesAsUTF8());
+
+    // Elements at and just past the attribute and value bounds of the XML guard, as
+    // host state and as a preset file, so mutations work along those edges.
+    auto attributes = [] (int count)
+    {
+        juce::String s;
+        for (int i = 0; i < count; ++i)
+            s << " a" << i << "=\"" << i << "\"";
+        return s;
+    };
+    const juce::String thump = "  <PARAM id=\"thump\" value=\"0.6\"" + attributes (8) + "/>\n";
+    for (const int count : { kolt::maxXmlAttributes - 1, kolt::maxXmlAttributes })
+    {
+        const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Corvelle program=\"1\"" + attributes (count)
+                                  + " long=\"" + juce::String::repeatedString ("v", kolt::maxXmlValueChars - 1) + "\">\n"
+                                  + thump + "</Corvelle>\n";
+        const juce::String name = "attributes-" + juce::String (count);
+        writeSeed (folder, name + "-xml", corvellefuzz::Route::hostXml, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        writeSeed (folder, name + "-preset", corvellefuzz::Route::presetFile, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
 
     scratch.deleteRecursively();
     return 0;
