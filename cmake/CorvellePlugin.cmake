@@ -57,12 +57,12 @@ endforeach()
 set_source_files_properties("${PROJECT_SOURCE_DIR}/editor/PluginEditor.cpp" PROPERTIES
   COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${CORVELLE_WERROR}>:-Werror>")
 
-# The VST3's entry point is ours (vst3/Vst3Entry.cpp): it hands out the framework's
+# The VST3's entry point is ours (core/Vst3Entry.cpp): it hands out the framework's
 # objects behind checks against hosts that break the VST3 rules. The framework's
 # entry point keeps its code under another name, given where its wrapper compiles.
 if(TARGET GrovaneCorvelle_VST3)
-  target_sources(GrovaneCorvelle_VST3 PRIVATE "${PROJECT_SOURCE_DIR}/vst3/Vst3Entry.cpp")
-  set_source_files_properties("${PROJECT_SOURCE_DIR}/vst3/Vst3Entry.cpp" PROPERTIES
+  target_sources(GrovaneCorvelle_VST3 PRIVATE "${PROJECT_SOURCE_DIR}/core/Vst3Entry.cpp")
+  set_source_files_properties("${PROJECT_SOURCE_DIR}/core/Vst3Entry.cpp" PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${CORVELLE_WERROR}>:-Werror>")
   set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp" PROPERTIES
     COMPILE_DEFINITIONS "GetPluginFactory=corvelleFrameworkPluginFactory")
