@@ -403,6 +403,8 @@ TEST_F (MenuWindowTest, AFactoryPresetChosenFromTheMenuKeyReachesTheProcessor)
 TEST_F (MenuWindowTest, TheNoticesItemOpensTheOverlay)
 {
     open();
+    const auto thump = parameterNamed ("Thump");
+    drag ({ 168.0f, 318.0f }, { 0, -60 });  // something for Ctrl+Z to undo afterwards
     const juce::Rectangle<int> outsidePanel { 20, 300, 60, 100 };  // dimmed by the overlay
     const auto plainWindow = x.grab (window->nativeWindow());
 
@@ -419,10 +421,13 @@ TEST_F (MenuWindowTest, TheNoticesItemOpensTheOverlay)
     save (withOverlay, "notices-from-menu@1x.png");
     EXPECT_LT (meanBrightness (withOverlay, outsidePanel), 0.6 * meanBrightness (plainWindow, outsidePanel));
 
-    // Escape closes it again.
+    // Escape closes it again, and the window's shortcuts work right after.
     x.key ("Escape");
     pump (300);
     EXPECT_NEAR (meanBrightness (x.grab (window->nativeWindow()), outsidePanel), meanBrightness (plainWindow, outsidePanel), 0.05);
+    x.key ("z", { "Control_L" });
+    pump (300);
+    EXPECT_NEAR (parameterNamed ("Thump"), thump, 1e-4f) << "Ctrl+Z did not undo the turn";
 }
 
 TEST_F (MenuWindowTest, MidiLearnFromAKnobsRightClickShowsTheLearnMark)
