@@ -490,7 +490,8 @@ bool GlimraEditor::keyboardIsHere (const juce::Component* closing) const
     // window.
     return true;
 #else
-    // Menus never take the keyboard here: it is with a window of the same process.
+    // Menus take no keyboard here: with no window of the plug-in holding it,
+    // another window of the same process (the host's) has it.
     return false;
 #endif
 }
