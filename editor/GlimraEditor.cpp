@@ -467,6 +467,50 @@ bool GlimraEditor::sizeFits (float scale) const
 }
 
 //==============================================================================
+bool GlimraEditor::keyboardIsHere (const juce::Component* closing) const
+{
+    const auto has = [] (const juce::Component* c)
+    {
+        if (c == nullptr)
+            return false;
+        const auto* peer = c->getPeer();
+        return c->hasKeyboardFocus (true) || (peer != nullptr && peer->isFocused());
+    };
+    if (has (this) || has (closing))
+        return true;
+
+    // Another program's window took it (the host's, where the host is one).
+    if (! juce::Process::isForegroundProcess())
+        return false;
+
+#if JUCE_LINUX || JUCE_BSD
+    // No window of the plug-in has it, yet none lost it to another program: it
+    // was in one that has just gone (a menu takes the keyboard when clicked, and
+    // its submenus close before the menu reports), and the X server gave it to no
+    // window.
+    return true;
+#else
+    // Menus take no keyboard here: with no window of the plug-in holding it,
+    // another window of the same process (the host's) has it.
+    return false;
+#endif
+}
+
+void GlimraEditor::returnKeyboard (const juce::Component* closing)
+{
+    if (isShowing() && keyboardIsHere (closing))
+        takeKeyboard();
+}
+
+void GlimraEditor::takeKeyboard()
+{
+    // The window at the system's level, then the editor inside it, where the
+    // shortcuts are.
+    if (auto* peer = getPeer())
+        peer->grabFocus();
+    grabKeyboardFocus();
+}
+
 void GlimraEditor::openAlert (std::unique_ptr<juce::AlertWindow> alert)
 {
     alert->setLookAndFeel (lookAndFeel.get());
@@ -474,7 +518,13 @@ void GlimraEditor::openAlert (std::unique_ptr<juce::AlertWindow> alert)
     alerts.removeIf ([] (const auto& a)
                      { return a == nullptr; });
     alerts.add (alert.get());
-    alert.release()->enterModalState (true, nullptr, true);
+    auto* window = alert.release();
+    // Called while the message still exists, just before it deletes itself.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<GlimraEditor> (this), closing = juce::Component::SafePointer<juce::AlertWindow> (window)] (int)
+                                                                        {
+                                                                            if (safe != nullptr)
+                                                                                safe->returnKeyboard (closing.getComponent()); }),
+                             true);
 }
 
 namespace

@@ -230,6 +230,12 @@ private:
     void repaintKnobs();
     void updateLearnMarks();
     void openAlert (std::unique_ptr<juce::AlertWindow> alert);
+    // As a menu, dialog or message of the window closes: gives the keyboard back
+    // to the window when it was in the window or in `closing` (what is closing,
+    // while it still exists); never takes it from another program's window.
+    void returnKeyboard (const juce::Component* closing = nullptr);
+    bool keyboardIsHere (const juce::Component* closing) const;
+    void takeKeyboard();
     bool engaged() const;
     juce::PopupMenu::Options menuOptions (juce::Component& target);
     // Closes what still uses the look-and-feel: open menus and own alerts.

@@ -43,10 +43,7 @@ void GlimraEditor::showLearnMenu (const juce::String& parameterID)
                         {
                             if (safe == nullptr)
                                 return;
-                            // The menu's own window had the keyboard; give it back to this
-                            // window, so that Escape reaches a learn that was just started.
-                            if (auto* peer = safe->getPeer())
-                                peer->grabFocus();
+                            safe->returnKeyboard();
                             if (result > 0)
                                 safe->learnChosen (parameterID, result); });
 }

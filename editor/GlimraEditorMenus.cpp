@@ -31,10 +31,7 @@ void GlimraEditor::showPresetMenu (bool full, juce::Component& target)
                         {
                             if (safe == nullptr)
                                 return;
-                            // The menu's own window had the keyboard: give it back, so the
-                            // window's shortcuts work without another click into it.
-                            if (auto* peer = safe->getPeer())
-                                peer->grabFocus();
+                            safe->returnKeyboard();
                             safe->chooseMainItem (result); });
 }
 
@@ -155,8 +152,7 @@ void GlimraEditor::showSettingsMenu()
                         {
                             if (safe == nullptr)
                                 return;
-                            if (auto* peer = safe->getPeer())
-                                peer->grabFocus();
+                            safe->returnKeyboard();
                             if (result > 0)
                                 safe->chooseSettingsItem (result); });
 }

@@ -47,8 +47,14 @@ void GlimraEditor::launchChooser (const ChooserRequest& request, std::function<v
     chooser->launchAsync (request.flags,
                           [safe = juce::Component::SafePointer<GlimraEditor> (this), onChosen] (const juce::FileChooser& dialog)
                           {
+                              if (safe == nullptr)
+                                  return;
+                              // Only the user's answer in it closes the dialog, so the
+                              // keyboard was there; it may be another program's window.
+                              if (safe->isShowing())
+                                  safe->takeKeyboard();
                               const auto result = dialog.getResult();
-                              if (safe != nullptr && result != juce::File() && onChosen)
+                              if (result != juce::File() && onChosen)
                                   onChosen (result);
                           });
 }
@@ -87,11 +93,14 @@ void GlimraEditor::saveChosenFile (const juce::File& chosen)
     alerts.removeIf ([] (const auto& a)
                      { return a == nullptr; });
     alerts.add (alert.get());
-    alert.release()->enterModalState (true, juce::ModalCallbackFunction::create ([replace] (int answer)
-                                                                                 {
-                                                                                     if (answer == 1)
-                                                                                         replace(); }),
-                                      true);
+    auto* window = alert.release();
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([replace, safe = juce::Component::SafePointer<GlimraEditor> (this), closing = juce::Component::SafePointer<juce::AlertWindow> (window)] (int answer)
+                                                                        {
+                                                                           if (safe != nullptr)
+                                                                               safe->returnKeyboard (closing.getComponent());
+                                                                           if (answer == 1)
+                                                                               replace(); }),
+                             true);
 }
 
 bool GlimraEditor::savePresetFile (const juce::File& file)

@@ -1,7 +1,8 @@
 #pragma once
 
 // A small rounded header key showing an icon or a short text; lit marks the
-// active compare slot. The editor routes clicks by the button's name.
+// active compare slot. The editor routes clicks by the button's name. A context
+// click has no menu here and does nothing: only the left button presses it.
 
 #include "kit/Fonts.h"
 #include "kit/HeaderIcon.h"
@@ -22,8 +23,14 @@ public:
 
     bool lit = false;
 
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
 private:
     const Fonts* fonts;
+    // The press under way is a context click: the button sees none of it.
+    bool contextPress = false;
 
 public:
     Icon icon;

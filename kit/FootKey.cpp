@@ -18,13 +18,33 @@ void koltkit::FootKey::mouseDown (const juce::MouseEvent& e)
 {
     // The same context-click rule as every other control: the right button,
     // or control-click where the platform treats it as one.
-    if (e.mods.isPopupMenu())
+    contextPress = e.mods.isPopupMenu();
+    if (contextPress)
     {
         if (onRightClick)
             onRightClick();
         return;
     }
     glimrakit::Key::mouseDown (e);
+}
+
+// The button would arm itself on a drag and click on release: a context press
+// that moves a little must not press the key.
+void koltkit::FootKey::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! contextPress)
+        glimrakit::Key::mouseDrag (e);
+}
+
+void koltkit::FootKey::mouseUp (const juce::MouseEvent& e)
+{
+    if (contextPress)
+    {
+        contextPress = false;
+        setState (isMouseOver() ? buttonOver : buttonNormal);
+        return;
+    }
+    glimrakit::Key::mouseUp (e);
 }
 
 glimra::Layout koltkit::FootKey::checkLayout() const

@@ -24,8 +24,13 @@ public:
     bool hasIcon;
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    // The press under way is a context click: the button sees none of it.
+    bool contextPress = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FootKey)
 };
 }  // namespace koltkit

@@ -61,6 +61,7 @@ TEST_F (PresetDialogsOnScreenTest, TheReplaceQuestionKeepsTheFileUnlessAnswered)
 
         press (*alert, c.answer);
         EXPECT_EQ (openAlert(), nullptr) << c.answer;
+        EXPECT_TRUE (editor->hasKeyboardFocus (true)) << c.answer << ": the keyboard stayed with the closed question";
         EXPECT_EQ (existing.loadFileAsString() != "<old/>", c.replaced) << c.answer;
         EXPECT_EQ (processor->userPresetName.get() == "Verse", c.replaced) << c.answer;
     }

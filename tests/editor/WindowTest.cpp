@@ -404,6 +404,8 @@ TEST_F (MenuWindowTest, AFactoryPresetChosenFromTheMenuKeyReachesTheProcessor)
 TEST_F (MenuWindowTest, TheNoticesItemOpensTheOverlay)
 {
     open();
+    const auto thump = parameterNamed ("Thump");
+    drag ({ 168.0f, 318.0f }, { 0, -60 });  // something for Ctrl+Z to undo afterwards
     const juce::Rectangle<int> outsidePanel { 20, 300, 60, 100 };  // dimmed by the overlay
     const auto plainWindow = x.grab (window->nativeWindow());
 
@@ -420,10 +422,13 @@ TEST_F (MenuWindowTest, TheNoticesItemOpensTheOverlay)
     save (withOverlay, "notices-from-menu@1x.png");
     EXPECT_LT (meanBrightness (withOverlay, outsidePanel), 0.6 * meanBrightness (plainWindow, outsidePanel));
 
-    // Escape closes it again.
+    // Escape closes it again, and the window's shortcuts work right after.
     x.key ("Escape");
     pump (300);
     EXPECT_NEAR (meanBrightness (x.grab (window->nativeWindow()), outsidePanel), meanBrightness (plainWindow, outsidePanel), 0.05);
+    x.key ("z", { "Control_L" });
+    pump (300);
+    EXPECT_NEAR (parameterNamed ("Thump"), thump, 1e-4f) << "Ctrl+Z did not undo the turn";
 }
 
 TEST_F (MenuWindowTest, MidiLearnFromAKnobsRightClickShowsTheLearnMark)
@@ -494,6 +499,198 @@ TEST_F (MenuWindowTest, TheEngageKeyLearnsBypassFromRealControllerMessages)
     sendController (0);
     EXPECT_EQ (parameterNamed ("Bypass"), 0.0f);
 }
+
+//==============================================================================
+// Where the keyboard goes as the window's menus, dialogs and messages close.
+
+TEST_F (MenuWindowTest, CtrlZWorksRightAfterEachDialogAndMessageCloses)
+{
+    // A preset file that does not load, for the failure message.
+    const auto presets = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Brennmark/Corvelle/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    ASSERT_TRUE (presets.getChildFile ("Broken.corvellepreset").replaceWithText ("not a preset"));
+    open();
+    const auto thump = parameterNamed ("Thump");
+
+    // Opens the main menu and clicks one of its rows; `submenuRow` goes on into its submenu.
+    auto chooseFromMainMenu = [&] (std::initializer_list<char> rowsBefore, bool intoSubmenu)
+    {
+        noteWindows();
+        click (window->onScreen ({ 254, 20 }));
+        const auto menu = newWindow();
+        ASSERT_FALSE (menu.bounds.isEmpty()) << "no menu opened";
+        const auto row = menu.bounds.getTopLeft() + juce::Point<int> (40, rowCentre (rowsBefore));
+        if (! intoSubmenu)
+        {
+            noteWindows();
+            click (row);
+            return;
+        }
+        noteWindows();
+        x.moveTo (row);
+        pump (300);
+        x.moveTo (row + juce::Point<int> (20, 0));
+        pump (600);
+        const auto sub = newWindow();
+        ASSERT_FALSE (sub.bounds.isEmpty()) << "no submenu opened";
+        x.moveTo ({ sub.bounds.getX() + 30, sub.bounds.getY() + rowCentre ({}) });
+        pump (200);
+        noteWindows();
+        click ({ sub.bounds.getX() + 40, sub.bounds.getY() + rowCentre ({}) });
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> show;  // ends with noteWindows() before the step that opens it
+        const char* closeKey;
+    };
+    const Case cases[] = {
+        { "the Save dialog", [&]
+          {
+              noteWindows();
+              click (window->onScreen ({ 286, 20 }));
+          },
+          "Escape" },
+        // Hit Harder, separator, three categories, separator, User, separator,
+        // Reset to default, Save preset... and then Load preset...
+        { "the Load dialog", [&]
+          { chooseFromMainMenu ({ 'i', 's', 'i', 'i', 'i', 's', 'i', 's', 'i', 'i' }, false); },
+          "Escape" },
+        { "the about box", [&]
+          {
+              click (window->onScreen ({ 890, 20 }));
+              x.key ("Up");
+              pump (100);
+              noteWindows();
+              x.key ("Return");
+          },
+          "Return" },
+        { "a failure message", [&]
+          { chooseFromMainMenu ({ 'i', 's', 'i', 'i', 'i', 's' }, true); },
+          "Escape" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        drag ({ 168.0f, 318.0f }, { 0, -60 });
+        ASSERT_GT (parameterNamed ("Thump"), thump + 0.05f);
+
+        c.show();
+        testkit::ScreenWindow shown;
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    shown = newWindow();
+                                    return ! shown.bounds.isEmpty(); }))
+            << "nothing opened";
+        x.giveFocus (shown.id);  // as a window manager gives a new window the keyboard
+        pump (300);
+        x.key (c.closeKey);
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return newWindow().bounds.isEmpty(); }))
+            << "it did not close";
+        pump (300);
+
+        x.key ("z", { "Control_L" });
+        pump (300);
+        EXPECT_NEAR (parameterNamed ("Thump"), thump, 1e-4f) << "Ctrl+Z did not undo the turn";
+    }
+}
+
+TEST_F (MenuWindowTest, AMenuLeftForAnotherWindowLeavesTheKeyboardThere)
+{
+    open();
+    // Another program's window beside the plug-in's, as the host's timeline is.
+    const auto other = x.openPlainWindow ({ 1100, 100, 400, 300 });
+    drag ({ 168.0f, 318.0f }, { 0, -60 });
+    const auto turned = parameterNamed ("Thump");
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> at;
+        unsigned int button;
+    } cases[] = {
+        { "the Menu key's menu", { 254, 20 }, 1 },
+        { "the settings menu", { 890, 20 }, 1 },
+        { "THUMP's learn menu", { 168, 318 }, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        noteWindows();
+        click (window->onScreen (c.at), c.button);
+        ASSERT_FALSE (newWindow().bounds.isEmpty()) << "no menu opened";
+
+        x.giveFocus (other);  // the user clicks into the other window
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return newWindow().bounds.isEmpty(); }))
+            << "the menu stayed open";
+        pump (300);
+        EXPECT_EQ (x.focus(), other) << "the plug-in took the keyboard back";
+
+        x.key ("z", { "Control_L" });
+        pump (300);
+        EXPECT_NEAR (parameterNamed ("Thump"), turned, 1e-4f) << "a key meant for the other window reached the plug-in";
+    }
+}
+
+TEST_F (MenuWindowTest, ARightPressThatMovesBeforeItsReleaseChangesNothing)
+{
+    open();
+    const auto thump = parameterNamed ("Thump");
+    // B holds these settings once it has been visited; back on A, a turn makes A
+    // differ from B and gives Undo something to undo.
+    click (window->onScreen ({ 730, 20 }));
+    click (window->onScreen ({ 698, 20 }));
+    drag ({ 168.0f, 318.0f }, { 0, -60 });
+    const auto turned = parameterNamed ("Thump");
+    ASSERT_GT (turned, thump + 0.05f);
+    const auto solo = parameterNamed ("Layer Solo");
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> at;
+        bool hasMenu;
+    } cases[] = {
+        { "A>B", { 770, 20 }, false },
+        { "Undo", { 818, 20 }, false },
+        { "LAYER SOLO", { 792, 488 }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        noteWindows();
+        const auto at = window->onScreen (c.at);
+        x.moveTo (at);
+        pump (150);
+        x.button (3, true);
+        pump (80);
+        x.moveTo (at + juce::Point<int> (1, 0));
+        pump (80);
+        x.button (3, false);
+        pump (400);
+
+        EXPECT_EQ (! newWindow().bounds.isEmpty(), c.hasMenu) << (c.hasMenu ? "its learn menu did not open" : "a window opened");
+        if (c.hasMenu)
+        {
+            x.key ("Escape");
+            EXPECT_TRUE (pumpUntil ([&]
+                                    { return newWindow().bounds.isEmpty(); }));
+        }
+        EXPECT_NEAR (parameterNamed ("Thump"), turned, 1e-4f);
+        EXPECT_EQ (parameterNamed ("Layer Solo"), solo);
+    }
+
+    // B still holds what it held: A>B copied nothing over it.
+    click (window->onScreen ({ 730, 20 }));
+    EXPECT_NEAR (parameterNamed ("Thump"), thump, 1e-4f) << "A>B copied A over B";
+}
+
 }  // namespace
 
 // The framework installs these only inside an application object: without

@@ -86,6 +86,50 @@ juce::Image XDriver::grab (unsigned long window)
 
 void XDriver::sync() { XSync (dpy (display), False); }
 
+unsigned long XDriver::focus()
+{
+    Window w = 0;
+    int revert = 0;
+    XGetInputFocus (dpy (display), &w, &revert);
+    return (unsigned long) w;
+}
+
+void XDriver::giveFocus (unsigned long window)
+{
+    XSetInputFocus (dpy (display), (Window) window, RevertToParent, CurrentTime);
+    sync();
+}
+
+bool XDriver::isInside (unsigned long window, unsigned long ancestor)
+{
+    auto* d = dpy (display);
+    for (auto w = (Window) window; w != 0 && w != PointerRoot;)
+    {
+        if (w == (Window) ancestor)
+            return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (! XQueryTree (d, w, &root, &parent, &children, &count))
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (w == root)
+            return false;
+        w = parent;
+    }
+    return false;
+}
+
+unsigned long XDriver::openPlainWindow (juce::Rectangle<int> screen)
+{
+    auto* d = dpy (display);
+    const auto w = XCreateSimpleWindow (d, DefaultRootWindow (d), screen.getX(), screen.getY(), (unsigned) screen.getWidth(), (unsigned) screen.getHeight(), 0, 0, WhitePixel (d, DefaultScreen (d)));
+    XSelectInput (d, w, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+    XMapRaised (d, w);
+    sync();
+    return (unsigned long) w;
+}
+
 std::vector<std::pair<unsigned long, juce::Rectangle<int>>> XDriver::topLevelWindows()
 {
     std::vector<std::pair<unsigned long, juce::Rectangle<int>>> out;

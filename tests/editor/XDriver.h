@@ -38,6 +38,17 @@ public:
     // The mapped windows straight under the root, with their screen bounds.
     std::vector<std::pair<unsigned long, juce::Rectangle<int>>> topLevelWindows();
 
+    // The keyboard focus, as a window manager moves it: the window that has it
+    // (0 for none, 1 for the window under the pointer), and giving it to one.
+    unsigned long focus();
+    void giveFocus (unsigned long window);
+    // Whether `window` is `ancestor` or lies inside it.
+    bool isInside (unsigned long window, unsigned long ancestor);
+
+    // A plain top-level window of no toolkit, standing in for another program's
+    // window; it goes when the driver does.
+    unsigned long openPlainWindow (juce::Rectangle<int> screen);
+
 private:
     void* display = nullptr;
 

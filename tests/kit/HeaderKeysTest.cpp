@@ -144,6 +144,38 @@ TEST_F (KitHeaderKeys, DarkKeyPlacesItsTextOnlyWhenItHasOne)
     EXPECT_FALSE (key.getWantsKeyboardFocus());
 }
 
+TEST_F (KitHeaderKeys, DarkKeyIgnoresContextPressesEvenWhenTheyMove)
+{
+    glimra::DarkKey key (fonts, "A>B", glimra::Icon::None, "A>B");
+    key.setBounds (0, 0, 44, 28);
+    key.setVisible (true);
+    int clicks = 0;
+    key.onClick = [&]
+    { ++clicks; };
+
+    const juce::Point<float> at (22, 14);
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+    // Still, and moved by a pixel before the release.
+    for (const int moved : { 0, 1 })
+    {
+        SCOPED_TRACE (moved);
+        key.mouseDown (press (key, at, right));
+        EXPECT_FALSE (key.isDown());
+        key.mouseDrag (press (key, at.translated ((float) moved, 0), right));
+        // In a window a drag over the key arms it; stand in for that here.
+        key.setState (juce::Button::buttonDown);
+        key.mouseUp (press (key, at.translated ((float) moved, 0), right));
+        EXPECT_EQ (clicks, 0);
+        EXPECT_FALSE (key.isDown());
+    }
+
+    key.mouseDown (press (key, at, left));
+    key.mouseUp (press (key, at, left));
+    EXPECT_EQ (clicks, 1) << "a left click still clicks";
+}
+
 TEST_F (KitHeaderKeys, DarkKeyFillOutlineAndInkFollowItsState)
 {
     struct Case

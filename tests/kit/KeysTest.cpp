@@ -268,8 +268,18 @@ TEST_F (KitFootKey, AContextClickCallsBackAndNeverPressesTheKey)
     EXPECT_EQ (clicks, 0);
     EXPECT_FALSE (key.getToggleState());
 
+    // A context press that moves a pixel before its release presses nothing either.
+    mouse.down ({ 80, 18 }, Pointer::right());
+    mouse.drag ({ 81, 18 });
+    key.setState (juce::Button::buttonDown);  // what a drag over the key does in a window
+    mouse.up ({ 81, 18 });
+    EXPECT_EQ (rightClicks, 2);
+    EXPECT_EQ (clicks, 0);
+    EXPECT_FALSE (key.isDown());
+    EXPECT_FALSE (key.getToggleState());
+
     mouse.click ({ 80, 18 });
-    EXPECT_EQ (rightClicks, 1);
+    EXPECT_EQ (rightClicks, 2);
     EXPECT_EQ (clicks, 1);
     EXPECT_TRUE (key.getToggleState());
 
