@@ -1,14 +1,16 @@
 #include "updater/Connection.h"
 
+#include "updater/DownloadFolder.h"
+
 namespace brennmark::update
 {
 namespace
 {
-const char* const kNoAnswer = "no answer from the update server (are you online?)";
+// The card adds what to do, so the reason only says what happened.
+const char* const kNoAnswer = "no answer from the update server";
 constexpr int kConnectTimeoutMs = 20000;
 constexpr int kListChunk = 16384;
 constexpr int kDownloadChunk = 65536;
-constexpr int kFileBuffer = 16384;
 }  // namespace
 
 void Connection::dropStream()
@@ -129,20 +131,20 @@ Connection::Got Connection::download (const juce::String& url, const juce::File&
     if (! open (url, "", got))
         return got;
 
-    if (target.exists())
-        target.deleteFile();
-
     long long total = 0;
-    long long written = 0;
     bool writeFailed = false;
 
     {
-        juce::FileOutputStream file (target, kFileBuffer);
+        // Made new, never through a link or onto an existing file, in a folder
+        // of this user's alone: checked now, when the request is answered, as
+        // the folder may have been swapped while it was pending.
+        juce::String refusal;
+        auto file = NewFile::create (target, refusal);
 
-        if (file.failedToOpen())
+        if (file == nullptr)
         {
             dropStream();
-            got.error = "could not write to " + target.getParentDirectory().getFullPathName();
+            got.error = refusal;
             return got;
         }
 
@@ -163,22 +165,18 @@ Connection::Got Connection::download (const juce::String& url, const juce::File&
                 break;
             }
 
-            if (! file.write (buffer.get(), static_cast<size_t> (n)))
+            if (! file->write (buffer.get(), static_cast<size_t> (n)))
             {
                 got.error = "could not write the download (is the disk full?)";
                 break;
             }
 
-            written += n;
-
             if (progress && ! progress (total))
                 cancelled = true;
         }
 
-        // The last bytes sit in the file's buffer until here, so a full disk may
-        // only show now; a short write does not always set the stream's status.
-        file.flush();
-        writeFailed = file.getStatus().failed() || target.getSize() != written;
+        // Some file systems report a failed write only when the file closes.
+        writeFailed = ! file->close();
     }
 
     dropStream();

@@ -27,8 +27,10 @@ public:
     // The whole body in memory, refused beyond maxBytes.
     Got get (const juce::String& url, int maxBytes);
 
-    // The body into target, which must come to exactly expectedSize bytes.
-    // progress gets the running byte count and returns false to stop.
+    // The body into target, which must come to exactly expectedSize bytes. The
+    // file is made new (see NewFile); a target folder that is not this user's
+    // alone is refused. progress gets the running byte count and returns false
+    // to stop.
     Got download (const juce::String& url, const juce::File& target, long long expectedSize, const std::function<bool (long long)>& progress);
 
     // Stops the connection from another thread: sets the flag, then interrupts a

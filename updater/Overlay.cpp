@@ -14,6 +14,7 @@ struct Texts
     juce::String title, message, primary, secondary;
     bool notes = false;
     bool progress = false;
+    juce::String address = {};
 };
 }  // namespace
 
@@ -72,6 +73,11 @@ UpdateChecker::Overlay::Overlay (UpdateChecker& o) : owner (o)
     notesView.setCaretVisible (false);
     notesView.setFont (juce::Font (kNotesFontHeight));
 
+    addressView.setReadOnly (true);
+    addressView.setCaretVisible (false);
+    addressView.setSelectAllWhenFocused (true);
+    addressView.setComponentID ("address");
+
     primaryButton.setComponentID ("primary");
     secondaryButton.setComponentID ("secondary");
 
@@ -86,7 +92,7 @@ UpdateChecker::Overlay::Overlay (UpdateChecker& o) : owner (o)
     secondaryButton.onClick = [this]
     { owner.dismiss(); };
 
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &messageLabel, &notesView, &bar, &progressLabel, &primaryButton, &secondaryButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &messageLabel, &notesView, &addressView, &bar, &progressLabel, &primaryButton, &secondaryButton })
         addChildComponent (child);
 }
 
@@ -133,7 +139,12 @@ void UpdateChecker::Overlay::configure()
                   {} };
             break;
         case failed:
-            t = { owner.failTitle, owner.failBody, "Open download page", "Close" };
+            // With the page that did not open shown to copy, offering to open
+            // it again would only fail again.
+            if (owner.unopenedPage.isNotEmpty())
+                t = { owner.failTitle, owner.failBody, {}, "Close", false, false, owner.unopenedPage };
+            else
+                t = { owner.failTitle, owner.failBody, "Open download page", "Close" };
             break;
         default:
             break;
@@ -143,6 +154,8 @@ void UpdateChecker::Overlay::configure()
     messageLabel.setText (t.message, juce::dontSendNotification);
     notesView.setFont (lookAndFeelFont (juce::Font (kNotesFontHeight)));
     notesView.setText (r.notes.isNotEmpty() ? r.notes : juce::String ("(No release notes.)"), false);
+    addressView.setFont (lookAndFeelFont (juce::Font (kNotesFontHeight)));
+    addressView.setText (t.address, false);
     primaryButton.setButtonText (t.primary);
     secondaryButton.setButtonText (t.secondary);
 
@@ -151,6 +164,7 @@ void UpdateChecker::Overlay::configure()
     primaryButton.setVisible (t.primary.isNotEmpty());
     secondaryButton.setVisible (t.secondary.isNotEmpty());
     notesView.setVisible (t.notes);
+    addressView.setVisible (t.address.isNotEmpty());
     bar.setVisible (t.progress);
     progressLabel.setVisible (t.progress);
 
@@ -162,6 +176,8 @@ void UpdateChecker::Overlay::configure()
     {
         if (primaryButton.isVisible())
             primaryButton.grabKeyboardFocus();
+        else if (addressView.isVisible())
+            addressView.grabKeyboardFocus();  // selected whole, ready to copy
         else
             grabKeyboardFocus();
     }
@@ -221,7 +237,7 @@ void UpdateChecker::Overlay::resized()
     const bool buttons = primaryButton.isVisible() || secondaryButton.isVisible();
 
     const int need = titleH + (messageH > 0 ? messageH + 8 : 0) + (buttons ? kButtonHeight + 20 : 0) + (bar.isVisible() ? 56 : 0)
-                     + 2 * kPadding;
+                     + (addressView.isVisible() ? kAddressHeight + 10 : 0) + 2 * kPadding;
     const int maxH = h - 2 * kMargin;
 
     int notesH = 0;
@@ -265,6 +281,12 @@ void UpdateChecker::Overlay::resized()
     {
         y += cut (10);
         place (notesView, notesH);
+    }
+
+    if (addressView.isVisible())
+    {
+        y += cut (10);
+        place (addressView, kAddressHeight);
     }
 
     if (bar.isVisible())

@@ -46,6 +46,8 @@ public:
     juce::Label messageLabel;
     juce::Label progressLabel;
     juce::TextEditor notesView;
+    // The page address to copy when no browser could open it: selectable text.
+    juce::TextEditor addressView;
     Bar bar;
     juce::TextButton primaryButton;
     juce::TextButton secondaryButton;
@@ -58,6 +60,7 @@ public:
     static constexpr int kButtonHeight = 34;
     static constexpr int kNotesMax = 150;
     static constexpr int kNotesMin = 48;
+    static constexpr int kAddressHeight = 28;
     static constexpr float kNotesFontHeight = 14.0f;
     static constexpr float kCorner = 10.0f;
     static constexpr float kDim = 0.55f;

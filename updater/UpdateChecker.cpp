@@ -14,29 +14,29 @@
     #include <windows.h>
 #else
     #include <dlfcn.h>
+    #include <unistd.h>
 #endif
+
+#include <cstdlib>
 
 namespace brennmark::update
 {
 namespace
 {
-const char* const kRootFolderName = "Brennmark Updates";
 const char* const kCheckFailed = "Couldn't check for updates";
+const char* const kDownloadRefused = "Download refused";
 
 // How long stopping a job waits on the message thread before the job is left
-// to end by itself. Cancelled network reads and hashing end well within this.
+// to end by itself. A cancelled read, hash or clean-up ends well within this
+// (a read within a second); a request stalled in its TLS handshake does not:
+// the framework's HTTP client sees the cancel only when its wait for the
+// server ends, at the 20 s connect timeout.
 constexpr int kStopWaitMs = 300;
-// How long the framework's shutdown waits in all for stopped jobs to end. They
-// were cancelled when they were stopped, so this is only a bound.
+// How long the framework's shutdown waits in all for stopped jobs to end; one
+// still in a stalled handshake is then left to end by itself.
 constexpr int kShutdownWaitMs = 2000;
 constexpr int kReapIntervalMs = 50;
-constexpr juce::uint32 kProgressIntervalMs = 80;
 constexpr int kHashChunk = 1 << 20;
-
-juce::File downloadRoot()
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (kRootFolderName);
-}
 
 juce::String osLabel (const juce::String& platformKey)
 {
@@ -55,30 +55,8 @@ bool stopRequested()
     return currentJob != nullptr ? currentJob->threadShouldExit() : juce::Thread::currentThreadShouldExit();
 }
 
-// Removes a folder, stopping between entries when the job is asked to stop.
-// Links are removed, never followed.
-void removeFolderUnlessStopped (const juce::File& folder)
-{
-    if (! folder.isDirectory() || folder.isSymbolicLink())
-        return;
-
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-    {
-        if (stopRequested())
-            return;
-
-        if (entry.isDirectory() && ! entry.isSymbolicLink())
-            removeFolderUnlessStopped (entry);
-        else
-            entry.deleteFile();
-    }
-
-    if (! stopRequested())
-        folder.deleteFile();
-}
-
-// A folder this checker may remove: one of the product's own download folders
-// directly under the root.
+// A folder the checker may remove by its path: one of the product's download
+// folders directly under the root.
 bool isDownloadFolderOf (const juce::File& folder, const juce::String& productId)
 {
     return folder != juce::File() && folder.getParentDirectory() == downloadRoot()
@@ -92,6 +70,12 @@ bool matchesList (const juce::File& file, const Installer& installer)
 
 std::atomic<int> jobsAlive { 0 };
 
+// A reason as a sentence of its own.
+juce::String sentence (const juce::String& reason)
+{
+    return reason.substring (0, 1).toUpperCase() + reason.substring (1) + ".";
+}
+
 // Keeps this module's code mapped until the process ends, for a job thread that
 // may still run it after the host has let go of the plug-in.
 void keepCodeLoaded()
@@ -99,12 +83,12 @@ void keepCodeLoaded()
 #if JUCE_WINDOWS
     HMODULE module = nullptr;
     GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                        reinterpret_cast<LPCWSTR> (&kRootFolderName),
+                        reinterpret_cast<LPCWSTR> (&kCheckFailed),
                         &module);
 #else
     Dl_info info {};
 
-    if (dladdr (&kRootFolderName, &info) != 0 && info.dli_fname != nullptr)
+    if (dladdr (&kCheckFailed, &info) != 0 && info.dli_fname != nullptr)
         juce::ignoreUnused (dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE));
 #endif
 }
@@ -285,8 +269,7 @@ UpdateChecker::UpdateChecker (juce::String product, juce::String versionText, ju
     seams.publicKey = kUpdatePublicKey;
     seams.platformKey = kUpdatePlatformKey;
     seams.launch = launchInstaller;
-    seams.openPage = [] (const juce::String& address)
-    { juce::URL (address).launchInDefaultBrowser(); };
+    seams.openPage = openWebPage;
 
     host.addComponentListener (this);
 }
@@ -310,6 +293,7 @@ void UpdateChecker::setFailed (const juce::String& title, const juce::String& bo
 {
     failTitle = title;
     failBody = body;
+    unopenedPage.clear();
     state = failed;
     showCard();
 }
@@ -320,6 +304,7 @@ void UpdateChecker::dismiss()
         stopJob();
 
     state = idle;
+    unopenedPage.clear();
 
     if (card != nullptr)
         card->setVisible (false);
@@ -383,6 +368,7 @@ void UpdateChecker::checkNow()
     release = {};
     allowedHosts.clear();
     downloadedFile = juce::File();
+    unopenedPage.clear();
     state = checking;
     showCard();
 
@@ -407,9 +393,7 @@ void UpdateChecker::checkNow()
         {
             const auto reason = got.error;
             post (j, [reason] (UpdateChecker& c)
-                  { c.setFailed (kCheckFailed,
-                                 "No answer from the update server (" + reason
-                                     + "). Check your internet connection and try again, or get the latest version from the download page."); });
+                  { c.setFailed (kCheckFailed, checkFailedText (reason)); });
             return;
         }
 
@@ -419,9 +403,7 @@ void UpdateChecker::checkNow()
         {
             const auto reason = opened.reason;
             post (j, [reason] (UpdateChecker& c)
-                  { c.setFailed (kCheckFailed,
-                                 "The update information could not be verified (" + reason
-                                     + "), so nothing was downloaded. Please get the latest version from the download page."); });
+                  { c.setFailed (kCheckFailed, listRefusedText (reason)); });
             return;
         }
 
@@ -509,8 +491,8 @@ void UpdateChecker::primaryClicked()
             openInstaller();
             break;
         case failed:
-            openDownloadPage();
-            dismiss();
+            if (openDownloadPage())
+                dismiss();
             break;
         default:
             dismiss();
@@ -524,8 +506,12 @@ void UpdateChecker::startDownload()
     const auto product = productId;
     const auto version = release.version;
     const auto platformKey = seams.platformKey;
-    const auto previous = ownFolder;
     const bool allowed = urlAllowed (item.url, allowedHosts);
+
+    // This checker's earlier download is let go, so the clean-up removes it
+    // with every other one that no running instance holds.
+    if (allowed)
+        ownFolder.reset();
 
     progress = 0.0;
     bytesDone = 0;
@@ -538,32 +524,40 @@ void UpdateChecker::startDownload()
         if (! allowed)
         {
             post (j, [] (UpdateChecker& c)
-                  { c.setFailed ("Download refused", "The installer's address is not one we trust."); });
+                  { c.setFailed (kDownloadRefused, "The installer's address is not one we trust."); });
             return;
         }
 
-        // Only this checker's own earlier download goes: another instance or
-        // plug-in format may be using its own.
-        if (isDownloadFolderOf (previous, product))
-            removeFolderUnlessStopped (previous);
+        // Earlier downloads go unless a running instance holds them: one may be
+        // downloading, or showing its verified installer, right now.
+        removeUnusedDownloads (product, stopRequested);
 
         if (j.threadShouldExit())
             return;
 
-        const auto folder = makeDownloadFolder (product);
-        const auto file = folder.getChildFile (installerFileName (product, version, platformKey));
-        auto lastPost = juce::Time::getMillisecondCounter() - 1000;
+        auto made = DownloadFolder::make (product);
 
-        const auto report = [&j, &lastPost, size = item.size] (long long total)
+        if (made.folder == nullptr)
+        {
+            const auto reason = made.reason;
+            const bool refused = made.refused;
+            post (j, [reason, refused] (UpdateChecker& c)
+                  { c.setFailed (refused ? kDownloadRefused : "The download didn't finish",
+                                 refused ? folderRefusedText (reason) : downloadFailedText (reason)); });
+            return;
+        }
+
+        const std::shared_ptr<DownloadFolder> folder (std::move (made.folder));
+        const auto file = folder->getFile().getChildFile (installerFileName (product, version, platformKey));
+        ProgressPacer pacer (juce::Time::getMillisecondCounter());
+
+        const auto report = [&j, &pacer, size = item.size] (long long total)
         {
             if (j.threadShouldExit())
                 return false;
 
-            const auto now = juce::Time::getMillisecondCounter();
-
-            if (now - lastPost >= kProgressIntervalMs || total == size)
+            if (pacer.due (juce::Time::getMillisecondCounter(), total, size))
             {
-                lastPost = now;
                 post (j, [total, size] (UpdateChecker& c)
                       {
                     c.bytesDone = total;
@@ -580,18 +574,16 @@ void UpdateChecker::startDownload()
 
         if (j.connection.cancelled || j.threadShouldExit())
         {
-            folder.deleteRecursively (false);
+            folder->remove();
             return;
         }
 
         if (got.status != 200 || got.error.isNotEmpty())
         {
-            folder.deleteRecursively (false);
+            folder->remove();
             const auto reason = got.error;
             post (j, [reason] (UpdateChecker& c)
-                  { c.setFailed ("The download didn't finish",
-                                 "The update could not be downloaded (" + reason
-                                     + "). Nothing was installed. Try again, or get the installer from the download page."); });
+                  { c.setFailed ("The download didn't finish", downloadFailedText (reason)); });
             return;
         }
 
@@ -604,12 +596,14 @@ void UpdateChecker::startDownload()
 
         if (j.threadShouldExit())
         {
-            folder.deleteRecursively (false);
+            folder->remove();
             return;
         }
 
         if (ok)
         {
+            // Dropped unposted (a closed editor), the hold ends with it and the
+            // next download of any instance removes the folder.
             post (j, [file, folder] (UpdateChecker& c)
                   {
                 c.downloadedFile = file;
@@ -619,7 +613,7 @@ void UpdateChecker::startDownload()
             return;
         }
 
-        folder.deleteRecursively (false);
+        folder->remove();
         post (j, [] (UpdateChecker& c)
               { c.hashRefused(); }); });
 }
@@ -651,11 +645,15 @@ void UpdateChecker::openInstaller()
             {
                 const auto folder = file.getParentDirectory();
 
-                if (isDownloadFolderOf (folder, c.productId))
+                if (c.ownFolder != nullptr && c.ownFolder->getFile() == folder)
+                {
+                    c.ownFolder->remove();
+                    c.ownFolder.reset();
+                }
+                else if (isDownloadFolderOf (folder, c.productId))
+                {
                     folder.deleteRecursively (false);
-
-                if (folder == c.ownFolder)
-                    c.ownFolder = juce::File();
+                }
 
                 c.downloadedFile = juce::File();
                 c.hashRefused();
@@ -677,9 +675,19 @@ void UpdateChecker::openInstaller()
             } }); });
 }
 
-void UpdateChecker::openDownloadPage()
+bool UpdateChecker::openDownloadPage()
 {
-    seams.openPage (release.page.startsWith ("https://") ? release.page : juce::String (kMakerSiteUrl));
+    const auto address = release.page.startsWith ("https://") ? release.page : juce::String (kMakerSiteUrl);
+
+    if (seams.openPage (address))
+        return true;
+
+    failTitle = "The download page didn't open";
+    failBody = "No web browser could be started. Copy this address into a browser to get the latest version:";
+    unopenedPage = address;
+    state = failed;
+    showCard();
+    return false;
 }
 
 //==============================================================================
@@ -700,15 +708,38 @@ Connection::Got fetchUpdateList (Connection& connection, const juce::String& lis
     return connection.get (listUrl, kMaxListBytes);
 }
 
-juce::File makeDownloadFolder (const juce::String& productId)
+juce::String checkFailedText (const juce::String& connectionReason)
 {
-    const auto root = downloadRoot();
-    root.createDirectory();
+    return sentence (connectionReason)
+           + " Check your internet connection and try again, or get the latest version from the download page.";
+}
 
-    const auto name = productId + "-" + juce::String::toHexString (juce::Random().nextInt64());
-    const auto folder = root.getNonexistentChildFile (name, "", false);
-    folder.createDirectory();
-    return folder;
+juce::String listRefusedText (const juce::String& listReason)
+{
+    return "The update information could not be verified (" + listReason
+           + "), so nothing was downloaded. Please get the latest version from the download page.";
+}
+
+juce::String downloadFailedText (const juce::String& connectionReason)
+{
+    return sentence (connectionReason) + " Nothing was installed. Try again, or get the installer from the download page.";
+}
+
+juce::String folderRefusedText (const juce::String& folderReason)
+{
+    return sentence (folderReason)
+           + " Updates are saved only in a folder of your own that nobody else can change, so nothing was downloaded."
+             " Remove that folder and try again, or get the installer from the download page.";
+}
+
+bool ProgressPacer::due (juce::uint32 now, long long total, long long size)
+{
+    // Unsigned, so the millisecond counter may wrap.
+    if (now - last < intervalMs && total != size)
+        return false;
+
+    last = now;
+    return true;
 }
 
 juce::String installerFileName (const juce::String& productId, const Version& version, const juce::String& platformKey)
@@ -772,5 +803,31 @@ juce::String launchInstaller (const juce::File& file)
     juce::ignoreUnused (file);
     return "Linux cannot open this installer";
 #endif
+}
+
+bool openWebPage (const juce::String& address)
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The framework hands the address to a shell that tries these programs in
+    // turn, and reports only that the shell started: look for one first.
+    juce::StringArray folders;
+    const char* path = std::getenv ("PATH");
+    folders.addTokens (path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin", ":", "");
+    folders.removeEmptyStrings();
+
+    const auto runnable = [] (const juce::File& f)
+    { return f.existsAsFile() && access (f.getFullPathName().toRawUTF8(), X_OK) == 0; };
+
+    bool found = runnable (juce::File ("/etc/alternatives/x-www-browser"));
+
+    for (const auto& folder : folders)
+        if (juce::File::isAbsolutePath (folder))
+            for (const auto* name : { "xdg-open", "firefox", "mozilla", "google-chrome", "chromium-browser", "opera", "konqueror" })
+                found = found || runnable (juce::File (folder).getChildFile (name));
+
+    if (! found)
+        return false;
+#endif
+    return juce::URL (address).launchInDefaultBrowser();
 }
 }  // namespace brennmark::update

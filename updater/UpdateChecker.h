@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/Connection.h"
+#include "updater/DownloadFolder.h"
 #include "updater/UpdateSettings.h"
 #include "updater/Verdict.h"
 
@@ -118,7 +119,8 @@ public:
         juce::String platformKey;
         juce::String osName;  // empty: the running system's
         std::function<juce::String (const juce::File&)> launch;
-        std::function<void (const juce::String&)> openPage;
+        // True when a web browser was started on the address.
+        std::function<bool (const juce::String&)> openPage;
     };
 
 private:
@@ -138,7 +140,7 @@ private:
     void startDownload();
     void openInstaller();
     void hashRefused();
-    void openDownloadPage();
+    bool openDownloadPage();
 
     juce::String productId;
     juce::String currentVersionText;
@@ -153,14 +155,16 @@ private:
     juce::int64 bytesDone = 0;
     juce::String failTitle;
     juce::String failBody;
+    // The page address the failed card shows when no browser could open it.
+    juce::String unopenedPage;
     std::unique_ptr<Overlay> card;
     std::unique_ptr<Job> job;
     juce::uint32 generation = 0;
 
     Seams seams;
-    // The folder of this checker's own last verified download: the only one a
-    // new download removes, so another instance's files are never touched.
-    juce::File ownFolder;
+    // The folder of this checker's last verified download, held so that no
+    // other instance's clean-up removes it while this checker may open it.
+    std::shared_ptr<DownloadFolder> ownFolder;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UpdateChecker)
     const juce::WeakReference<UpdateChecker> self { this };
@@ -175,9 +179,28 @@ constexpr int kMaxListBytes = 1048576;
 // that breaks the rules gives "the update address is not https" with status 0.
 Connection::Got fetchUpdateList (Connection& connection, const juce::String& listUrl);
 
-// A fresh, empty folder for one download under the temporary folder's
-// "Brennmark Updates".
-juce::File makeDownloadFolder (const juce::String& productId);
+// The failed card's texts around a reason of the connection, the update list
+// or the download folder: one sentence for what happened, then what to do.
+juce::String checkFailedText (const juce::String& connectionReason);
+juce::String listRefusedText (const juce::String& listReason);
+juce::String downloadFailedText (const juce::String& connectionReason);
+juce::String folderRefusedText (const juce::String& folderReason);
+
+// Paces a download's progress reports: the first at once, then at most one
+// every intervalMs, and always the one for the last byte.
+class ProgressPacer
+{
+public:
+    static constexpr juce::uint32 intervalMs = 80;
+
+    explicit ProgressPacer (juce::uint32 now) : last (now - 1000) {}
+
+    // Whether to report total bytes now; counts the report when it is due.
+    bool due (juce::uint32 now, long long total, long long size);
+
+private:
+    juce::uint32 last;
+};
 
 // Corvelle-1.2.0.pkg on macOS, Corvelle-1.2.0-Setup.exe elsewhere.
 juce::String installerFileName (const juce::String& productId, const Version& version, const juce::String& platformKey);
@@ -188,4 +211,7 @@ juce::String sha256Of (const juce::File& file);
 
 // Hands a verified installer to the system; empty on success, else the reason.
 juce::String launchInstaller (const juce::File& file);
+
+// Opens a web page in the user's browser; false when none could be started.
+bool openWebPage (const juce::String& address);
 }  // namespace brennmark::update

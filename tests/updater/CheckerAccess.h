@@ -37,7 +37,8 @@ struct UpdateCheckerTestAccess
     Job* job() { return c.job.get(); }
     juce::uint32 generation() { return c.generation; }
     UpdateChecker::Seams& seams() { return c.seams; }
-    juce::File& ownFolder() { return c.ownFolder; }
+    std::shared_ptr<DownloadFolder>& ownFolder() { return c.ownFolder; }
+    juce::String& unopenedPage() { return c.unopenedPage; }
 
     void showCard() { c.showCard(); }
     void primaryClicked() { c.primaryClicked(); }

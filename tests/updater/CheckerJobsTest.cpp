@@ -1,5 +1,6 @@
 // The checker's jobs and steps that need no network: stopping, stale results,
-// destruction mid-job, the verdict's texts, hashing and the download folder.
+// destruction mid-job, the verdict's texts, hashing, progress pacing and the
+// browser opener.
 
 #include "updater/CheckerAccess.h"
 
@@ -8,6 +9,7 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 
 using namespace brennmark::update;
@@ -359,19 +361,57 @@ TEST (InstallerFileName, ByPlatform)
     EXPECT_EQ (installerFileName ("Corvelle", *Version::parse ("2"), "win-x64"), "Corvelle-2-Setup.exe");
 }
 
-TEST (MakeDownloadFolder, AFreshEmptyFolderUnderTheUpdatesRootEachTime)
+TEST (ProgressPacer, FirstAtOnceThenAtMostOneEvery80MsAndAlwaysTheLastByte)
 {
-    const auto a = makeDownloadFolder ("CorvelleFolderTest");
-    const auto b = makeDownloadFolder ("CorvelleFolderTest");
-    EXPECT_NE (a, b);
-    for (const auto& f : { a, b })
+    struct Case
     {
-        EXPECT_TRUE (f.isDirectory());
-        EXPECT_EQ (f.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Brennmark Updates"));
-        EXPECT_TRUE (f.getFileName().startsWith ("CorvelleFolderTest-"));
-        EXPECT_EQ (f.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-        f.deleteRecursively();
+        const char* name;
+        juce::uint32 start;
+        std::vector<std::pair<juce::uint32, long long>> calls;  // ms after start, bytes
+        std::vector<bool> due;
+    };
+    const Case cases[] = {
+        { "the limit", 1000, { { 0, 1 }, { 50, 2 }, { 79, 3 }, { 80, 4 }, { 159, 5 }, { 160, 6 }, { 400, 7 } }, { true, false, false, true, false, true, true } },
+        { "the last byte", 1000, { { 0, 1 }, { 10, 99 }, { 20, 100 } }, { true, false, true } },
+        { "across the counter's wrap", 0xffffffc0u, { { 0, 1 }, { 63, 2 }, { 79, 3 }, { 80, 4 } }, { true, false, false, true } },
+        { "at counter zero", 0, { { 0, 1 }, { 1, 2 } }, { true, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProgressPacer pacer (c.start);
+        for (size_t i = 0; i < c.calls.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_EQ (pacer.due (c.start + c.calls[i].first, c.calls[i].second, 100), (bool) c.due[i]);
+        }
     }
+
+    // A report every 10 ms for a second: 13 go out, one per 80 ms.
+    ProgressPacer pacer (5000);
+    int posted = 0;
+    for (juce::uint32 t = 0; t < 1000; t += 10)
+        posted += pacer.due (5000 + t, t, 1000000) ? 1 : 0;
+    EXPECT_EQ (posted, 13);
+}
+
+TEST (OpenWebPage, ReportsFailureWhenNoBrowserCanBeStarted)
+{
+#if JUCE_LINUX
+    if (juce::File ("/etc/alternatives/x-www-browser").exists())
+        GTEST_SKIP() << "a browser is set up system-wide";
+
+    const auto empty = juce::File::createTempFile ("").getSiblingFile ("corvelle-no-browser");
+    ASSERT_TRUE (empty.createDirectory());
+    const juce::String path (std::getenv ("PATH"));
+    setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
+    EXPECT_FALSE (openWebPage ("https://brennmark.test/corvelle"));
+    setenv ("PATH", path.toRawUTF8(), 1);
+    empty.deleteRecursively();
+#else
+    GTEST_SKIP() << "would start the browser";
+#endif
 }
 
 TEST (LaunchInstaller, SaysWhyItCannotOnThisSystem)

@@ -1,9 +1,15 @@
-// The update card over a host component: texts of every state, layout, keys
-// and clicks, and pictures of every state.
+// The update card over a host component: texts of every state and of every
+// failure, layout, keys, the page that would not open, the progress bar's
+// drawing, and pictures of every state.
 
 #include "kit/GuiFixture.h"
 #include "kit/LookAndFeel.h"
 #include "updater/CheckerAccess.h"
+#include "updater/ListCases.h"
+#include "updater/TextRules.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brennmark::update;
 using updatertest::pumpUntil;
@@ -48,7 +54,10 @@ protected:
         host.setSize (960, 600);
         checker = std::make_unique<UpdateChecker> ("Corvelle", "1.0.0", host, nullptr);
         access().seams().openPage = [this] (const juce::String& address)
-        { opened.add (address); };
+        {
+            opened.add (address);
+            return pageOpens;
+        };
         access().seams().launch = [] (const juce::File&)
         { return juce::String ("not in this test"); };
 
@@ -60,8 +69,7 @@ protected:
         r.version = *Version::parse ("1.2.0");
         access().installer().size = 45700000;
         access().failTitle() = "The download didn't finish";
-        access().failBody() = "The update could not be downloaded (the download stopped part way (40000 of 100000 bytes)). "
-                              "Nothing was installed. Try again, or get the installer from the download page.";
+        access().failBody() = downloadFailedText ("the download stopped part way (40000 of 100000 bytes)");
     }
 
     void TearDown() override
@@ -87,6 +95,7 @@ protected:
     SceneHost host;
     std::unique_ptr<UpdateChecker> checker;
     juce::StringArray opened;
+    bool pageOpens = true;
 };
 
 struct StateTexts
@@ -107,7 +116,7 @@ std::vector<StateTexts> everyStateText()
         { State::verifying, "Checking the download" + kEllipsis, "Making sure it is exactly the signed release.", "", "", false, true },
         { State::readyToInstall, "Close your DAW to finish", "The installer opens next. Save your session and quit your DAW (and any other app using " + n + ") before you click Install -- a plug-in that is in use cannot be replaced.", "Open the installer", "Later", false, false },
         { State::installerOpen, "The installer is open", "Save your work, close your DAW, then follow the installer's steps. " + n + " 1.2.0 is ready the next time you open your DAW.", "OK", "", false, false },
-        { State::failed, "The download didn't finish", "The update could not be downloaded (the download stopped part way (40000 of 100000 bytes)). Nothing was installed. Try again, or get the installer from the download page.", "Open download page", "Close", false, false },
+        { State::failed, "The download didn't finish", "The download stopped part way (40000 of 100000 bytes). Nothing was installed. Try again, or get the installer from the download page.", "Open download page", "Close", false, false },
     };
 }
 
@@ -309,26 +318,145 @@ TEST_F (UpdateCard, EscapeInEveryState)
     EXPECT_TRUE (opened.isEmpty());
 }
 
-TEST_F (UpdateCard, TheDimmedAreaTakesClicksAndDoesNothing)
+TEST_F (UpdateCard, EveryFailureTextSaysWhatHappenedOnceWithoutNestedParentheses)
 {
-    juce::TextButton under ("under");
-    int clicks = 0;
-    under.onClick = [&]
-    { ++clicks; };
-    host.setVisible (true);
-    host.addAndMakeVisible (under);
-    under.setBounds (host.getLocalBounds());
+    // The offline check, as users met it: the rule catches what they saw.
+    EXPECT_FALSE (updatertest::readsCleanly ("No answer from the update server (no answer from the update server (are you online?)). Check your internet connection and try again, or get the latest version from the download page."));
+    EXPECT_EQ (checkFailedText ("no answer from the update server"),
+               "No answer from the update server. Check your internet connection and try again, or get the latest version from the download page.");
 
-    access().show (State::upToDate);
-    const juce::Point<int> outside (card().cardArea.getX() / 2, card().cardArea.getY() / 2);
-    EXPECT_FALSE (card().cardArea.contains (outside));
-    EXPECT_EQ (host.getComponentAt (outside), &card());
-    EXPECT_EQ (host.getComponentAt (card().cardArea.getCentre()), &card());
+    // Every reason the connection gives, the list refusals and the folder refusals.
+    const juce::String checkReasons[] = { "no answer from the update server", "the update server answered 404", "the reply was too large", "the update address is not https" };
+    const juce::String downloadReasons[] = { "no answer from the update server", "the update server answered 500", "could not write to /home/someone/.cache/Brennmark Updates/Corvelle-1f2e3d", "the download is larger than the update list says", "could not write the download (is the disk full?)", "the download stopped part way (40000 of 100000 bytes)" };
 
-    card().mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), outside.toFloat(), {}, 1.0f, 0, 0, 0, 0, &card(), &card(), juce::Time::getCurrentTime(), outside.toFloat(), juce::Time::getCurrentTime(), 1, false));
-    EXPECT_EQ (access().state(), State::upToDate);
-    EXPECT_TRUE (card().isVisible());
-    EXPECT_EQ (clicks, 0);
+    const auto scratch = juce::File::createTempFile ("").getSiblingFile ("corvelle-card-texts");
+    ASSERT_TRUE (scratch.getChildFile ("open").createDirectory());
+    ASSERT_EQ (chmod (scratch.getChildFile ("open").getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_EQ (symlink ("/tmp", scratch.getChildFile ("link").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (scratch.getChildFile ("file").create().wasOk());
+    juce::StringArray folderReasons;
+    for (const auto* name : { "open", "link", "file" })
+        folderReasons.add (refusalOfFolder (scratch.getChildFile (name)));
+    folderReasons.add ("the folder /tmp/x belongs to another user");
+    scratch.deleteRecursively (false);
+    EXPECT_EQ (folderReasons.size(), 4);
+
+    juce::StringArray texts;
+    for (const auto& r : checkReasons)
+        texts.add (checkFailedText (r));
+    for (const auto& bad : updatertest::badLists())
+        texts.add (listRefusedText (bad.reason));
+    for (const auto& r : downloadReasons)
+        texts.add (downloadFailedText (r));
+    for (const auto& r : folderReasons)
+    {
+        ASSERT_TRUE (r.isNotEmpty());
+        texts.add (downloadFailedText (r));  // a folder swapped during the request
+        texts.add (folderRefusedText (r));
+    }
+
+    // And what the card shows for the verdicts and for a page that did not open.
+    Verdict verdict;
+    verdict.release.version = *Version::parse ("1.2.0");
+    verdict.installer.minOs = "12.0";
+    for (int kind : { (int) Verdict::noInstaller, (int) Verdict::needsNewerOs })
+    {
+        verdict.kind = kind;
+        access().checked (verdict, "mac-universal", Version::parse ("11.6"));
+        texts.add (access().failTitle() + ". " + access().failBody());
+    }
+    pageOpens = false;
+    access().show (State::failed);
+    card().primaryButton.onClick();
+    texts.add (access().failTitle() + ". " + access().failBody());
+
+    for (const auto& t : texts)
+    {
+        EXPECT_TRUE (updatertest::readsCleanly (t));
+        EXPECT_TRUE (juce::CharacterFunctions::isUpperCase (t[0]) || t[0] == '/') << t;
+        EXPECT_TRUE (t.endsWithChar ('.') || t.endsWithChar (':')) << t;
+        EXPECT_FALSE (t.contains ("..")) << t;
+    }
+}
+
+TEST_F (UpdateCard, WhenNoBrowserOpensTheCardShowsTheAddressToCopy)
+{
+    const juce::String page = "https://brennmark.test/corvelle/1.2.0";
+    pageOpens = false;
+
+    for (const auto& listPage : { page, juce::String() })
+    {
+        SCOPED_TRACE (listPage);
+        const auto shown = listPage.isNotEmpty() ? listPage : juce::String (kMakerSiteUrl);
+        access().release().page = listPage;
+        opened.clear();
+        access().show (State::failed);
+        card().primaryButton.onClick();
+
+        auto& k = card();
+        EXPECT_EQ (opened, juce::StringArray (shown));
+        EXPECT_EQ (access().state(), State::failed);
+        EXPECT_TRUE (k.isVisible());
+        EXPECT_EQ (k.titleLabel.getText(), "The download page didn't open");
+        EXPECT_EQ (k.messageLabel.getText(), "No web browser could be started. Copy this address into a browser to get the latest version:");
+
+        // The address as text to select and copy, between the message and the
+        // buttons; trying the browser again is not offered.
+        EXPECT_TRUE (k.addressView.isVisible());
+        EXPECT_TRUE (k.addressView.isReadOnly());
+        EXPECT_EQ (k.addressView.getText(), shown);
+        k.addressView.selectAll();
+        EXPECT_EQ (k.addressView.getHighlightedText(), shown);
+        EXPECT_FALSE (k.primaryButton.isVisible());
+        EXPECT_EQ (k.secondaryButton.getButtonText(), "Close");
+        EXPECT_GE (k.addressView.getY(), k.messageLabel.getBottom());
+        EXPECT_LE (k.addressView.getBottom(), k.secondaryButton.getY());
+        EXPECT_EQ (k.addressView.getWidth(), k.messageLabel.getWidth());
+        EXPECT_GE (k.addressView.getHeight(), 20);
+
+        // Escape closes it, and the next failure offers the page again.
+        EXPECT_TRUE (k.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_EQ (access().state(), State::idle);
+        access().show (State::failed);
+        EXPECT_FALSE (k.addressView.isVisible());
+        EXPECT_EQ (k.primaryButton.getButtonText(), "Open download page");
+    }
+
+    // When the browser starts the card goes, as before.
+    pageOpens = true;
+    card().primaryButton.onClick();
+    EXPECT_EQ (access().state(), State::idle);
+    EXPECT_FALSE (card().isVisible());
+}
+
+TEST_F (UpdateCard, TheBarHandsTheLookAndFeelItsShareOrTheBusyMark)
+{
+    struct BarLook : glimra::LookAndFeel
+    {
+        using glimra::LookAndFeel::LookAndFeel;
+        std::vector<std::pair<double, juce::String>> drawn;
+        void drawProgressBar (juce::Graphics& g, juce::ProgressBar& b, int w, int h, double p, const juce::String& t) override
+        {
+            drawn.emplace_back (p, t);
+            glimra::LookAndFeel::drawProgressBar (g, b, w, h, p, t);
+        }
+    } look { fonts };
+    host.setLookAndFeel (&look);
+
+    access().bytesDone() = 18300000;
+    access().progress() = 0.4;
+    showBusy (State::downloading);
+    render (host);
+    ASSERT_FALSE (look.drawn.empty());
+    EXPECT_DOUBLE_EQ (look.drawn.back().first, 0.4);
+    EXPECT_EQ (look.drawn.back().second, "40%");
+
+    access().show (State::verifying);
+    render (host);
+    EXPECT_LT (look.drawn.back().first, 0.0);
+    EXPECT_EQ (look.drawn.back().second, "");
+    access().stopJob();
+    host.setLookAndFeel (&lookAndFeel);
 }
 
 TEST_F (UpdateCard, PrimaryButtonByState)
@@ -407,4 +535,18 @@ TEST_F (UpdateCard, PicturesOfEveryState)
             }
             access().stopJob();
         }
+
+    // The page that did not open, with its address to copy.
+    pageOpens = false;
+    for (int width : { 960, 400 })
+    {
+        host.setSize (width, 600);
+        access().show (State::failed);
+        card().primaryButton.onClick();
+        const auto image = render (host, 2.0f);
+        const auto file = folder.getChildFile (juce::String ("failed-no-browser") + (width == 960 ? "" : "-narrow") + "@2x.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
 }

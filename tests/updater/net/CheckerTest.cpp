@@ -3,10 +3,13 @@
 
 #include "tools/updater/ListSigner.h"
 #include "updater/CheckerAccess.h"
+#include "updater/TextRules.h"
 
 #include <gtest/gtest.h>
 
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -32,7 +35,39 @@ juce::String url (const juce::String& path) { return "https://" + host() + path;
 
 juce::File updatesRoot()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Brennmark Updates");
+    return downloadRoot();
+}
+
+juce::File workDir() { return juce::File (env ("CORVELLE_TEST_WORK_DIR")); }
+
+// Every installer file in the test's whole folder, wherever it went.
+juce::StringArray installersAnywhere()
+{
+    juce::StringArray paths;
+    for (const auto& f : workDir().findChildFiles (juce::File::findFiles, true, "Corvelle-*", juce::File::FollowSymlinks::no))
+        if (! f.isAChildOf (serveDir()))
+            paths.add (f.getFullPathName());
+    paths.sort (false);
+    return paths;
+}
+
+struct stat statOf (const juce::File& f)
+{
+    struct stat st
+    {
+    };
+    lstat (f.getFullPathName().toRawUTF8(), &st);
+    return st;
+}
+
+bool isLink (const juce::File& f)
+{
+    return S_ISLNK (statOf (f).st_mode);
+}
+
+int entries (const juce::File& folder)
+{
+    return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
 }
 
 // The test server's pattern: byte i is i % 251.
@@ -116,7 +151,13 @@ protected:
     void make (const juce::String& product, const juce::String& version)
     {
         checker = std::make_unique<UpdateChecker> (product, version, editor, nullptr);
-        auto& s = access().seams();
+        configure (*checker);
+        serveList ({ good });
+    }
+
+    void configure (UpdateChecker& c)
+    {
+        auto& s = UpdateCheckerTestAccess { c }.seams();
         s.publicKey = key.publicKey;
         s.platformKey = "win-x64";
         s.osName = "Windows 10.0";
@@ -128,18 +169,19 @@ protected:
             launchedSha.add (sha256Hex (data));
             return juce::String();
         };
-        s.openPage = [] (const juce::String&) {};
-        serveList ({ good });
+        s.openPage = [] (const juce::String&)
+        { return true; };
     }
 
     UpdateCheckerTestAccess access() { return { *checker }; }
 
     // Puts a list signed under the test's key on the server and points the checker at it.
-    void serveList (const std::vector<Platform>& platforms, const signing::KeyPair* signer = nullptr)
+    void serveList (const std::vector<Platform>& platforms, const signing::KeyPair* signer = nullptr, UpdateChecker* c = nullptr)
     {
-        const auto name = "checker" + juce::String (++lists) + ".json";
+        // Named by user, as a second user runs these tests too.
+        const auto name = "checker" + juce::String ((int) geteuid()) + "-" + juce::String (++lists) + ".json";
         ASSERT_TRUE (serveDir().getChildFile ("lists").getChildFile (name).replaceWithText (signing::envelope (payload (platforms), signer != nullptr ? *signer : key)));
-        access().seams().listUrl = url ("/lists/" + name);
+        UpdateCheckerTestAccess { c != nullptr ? *c : *checker }.seams().listUrl = url ("/lists/" + name);
     }
 
     bool waitFor (int state, int ms = 10000)
@@ -185,8 +227,8 @@ TEST_F (CheckerOverHttps, EveryOutcomeOfACheckOnTheCard)
         int state;
         juce::String title, body;
     };
-    const juce::String noAnswer = "No answer from the update server (the update server answered 404). Check your internet "
-                                  "connection and try again, or get the latest version from the download page.";
+    const juce::String answered404 = "The update server answered 404. Check your internet connection and try again, or get "
+                                     "the latest version from the download page.";
     const Case cases[] = {
         { "newer release", "Corvelle", "1.0.0", "win-x64", "Windows 10.0", nullptr, State::updateAvailable, "", "" },
         { "up to date", "Corvelle", "1.2.0", "win-x64", "Windows 10.0", nullptr, State::upToDate, "", "" },
@@ -197,11 +239,16 @@ TEST_F (CheckerOverHttps, EveryOutcomeOfACheckOnTheCard)
           "Version 1.2.0 needs a newer macOS",
           "It needs macOS 12.0 or later, and this computer has 11.6. The version you have keeps working." },
         { "no installer for this system", "Corvelle", "1.0.0", "linux-x64", "Linux 6.1", nullptr, State::failed, "Version 1.2.0 is available", "There is no installer for Linux in this update yet. Please get it from the download page." },
-        { "no answer", "Corvelle", "1.0.0", "win-x64", "Windows 10.0", [this]
+        { "not found", "Corvelle", "1.0.0", "win-x64", "Windows 10.0", [this]
           { access().seams().listUrl = url ("/status/404"); },
           State::failed,
           "Couldn't check for updates",
-          noAnswer },
+          answered404 },
+        { "offline", "Corvelle", "1.0.0", "win-x64", "Windows 10.0", [this]
+          { access().seams().listUrl = "https://wrong-name.test/updates/manifest.json"; },
+          State::failed,
+          "Couldn't check for updates",
+          "No answer from the update server. Check your internet connection and try again, or get the latest version from the download page." },
         { "list under another key", "Corvelle", "1.0.0", "win-x64", "Windows 10.0", [other, this]
           { serveList ({ good }, &other); },
           State::failed,
@@ -227,9 +274,13 @@ TEST_F (CheckerOverHttps, EveryOutcomeOfACheckOnTheCard)
         EXPECT_EQ (access().state(), c.state);
         EXPECT_EQ (access().failTitle(), c.title);
         EXPECT_EQ (access().failBody(), c.body);
+        EXPECT_TRUE (updatertest::readsCleanly (c.body));
         ASSERT_NE (access().card(), nullptr);
         EXPECT_TRUE (access().card()->isVisible());
-        EXPECT_EQ (requests().back(), listUrl.fromFirstOccurrenceOf (host(), false, false));
+        if (! listUrl.contains ("wrong-name"))
+        {
+            EXPECT_EQ (requests().back(), listUrl.fromFirstOccurrenceOf (host(), false, false));
+        }
         if (c.state == State::updateAvailable)
         {
             EXPECT_EQ (access().card()->titleLabel.getText(), "Version 1.2.0 is available");
@@ -293,22 +344,290 @@ TEST_F (CheckerOverHttps, TheLauncherGetsTheVerifiedFile)
     EXPECT_TRUE (file.existsAsFile());
 }
 
-TEST_F (CheckerOverHttps, ASecondDownloadRemovesOnlyThisCheckersFirst)
+TEST_F (CheckerOverHttps, ANewDownloadRemovesEveryEarlierOneThatNoRunningInstanceHolds)
 {
-    // Another instance's download, of the same product, that must stay.
-    const auto foreign = updatesRoot().getChildFile ("Corvelle-0123456789abcdef");
-    ASSERT_TRUE (foreign.getChildFile ("Corvelle-1.2.0-Setup.exe").create().wasOk());
-    made.add (foreign);
+    // Another instance, in its own editor, downloads at the same time.
+    juce::Component otherEditor;
+    otherEditor.setSize (960, 600);
+    auto other = std::make_unique<UpdateChecker> ("Corvelle", "1.0.0", otherEditor, nullptr);
+    UpdateCheckerTestAccess theOther { *other };
+    configure (*other);
+    const Platform paced { "win-x64", url ("/paced/3932160"), 3932160, sha256Hex (pattern (3932160)), {} };
+    serveList ({ paced }, nullptr, other.get());
+    other->checkNow();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return theOther.state() == State::updateAvailable; },
+                            10000));
+    theOther.primaryClicked();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return theOther.bytesDone() > 0; },
+                            10000));
+
+    // An editor that has since closed left its verified download behind.
+    auto closed = DownloadFolder::make ("Corvelle");
+    ASSERT_NE (closed.folder, nullptr) << closed.reason;
+    const auto leftover = closed.folder->getFile();
+    ASSERT_TRUE (leftover.getChildFile ("Corvelle-1.1.0-Setup.exe").create().wasOk());
+    closed.folder.reset();
 
     checkAndDownload();
     const auto first = access().downloadedFile().getParentDirectory();
+    EXPECT_FALSE (leftover.exists());
     checkAndDownload();
     const auto second = access().downloadedFile().getParentDirectory();
-
     EXPECT_NE (first, second);
     EXPECT_FALSE (first.exists());
     EXPECT_TRUE (access().downloadedFile().existsAsFile());
-    EXPECT_TRUE (foreign.getChildFile ("Corvelle-1.2.0-Setup.exe").existsAsFile());
+
+    // The other instance's download went on undisturbed and verifies.
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return theOther.state() != State::downloading && theOther.state() != State::verifying; },
+                            20000));
+    EXPECT_EQ (theOther.state(), State::readyToInstall) << theOther.failBody();
+    EXPECT_EQ (theOther.downloadedFile().getSize(), paced.size);
+    made.add (theOther.downloadedFile().getParentDirectory());
+
+    // Once it closes, its download is the next one to go.
+    const auto othersFolder = theOther.downloadedFile().getParentDirectory();
+    other.reset();
+    checkAndDownload();
+    EXPECT_FALSE (othersFolder.exists());
+    EXPECT_TRUE (access().downloadedFile().existsAsFile());
+}
+
+TEST_F (CheckerOverHttps, ProgressIsReportedAtMostEvery80MsAndAtTheLastByte)
+{
+    // 60 chunks of 64 KiB, one every 20 ms: a report for each would be 60.
+    const Platform paced { "win-x64", url ("/paced/3932160"), 3932160, sha256Hex (pattern (3932160)), {} };
+    serveList ({ paced });
+    checker->checkNow();
+    ASSERT_TRUE (waitFor (State::updateAvailable));
+    access().primaryClicked();
+
+    int reports = 0;
+    juce::int64 last = 0;
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+        if (access().bytesDone() != last)
+        {
+            ++reports;
+            last = access().bytesDone();
+        }
+        return access().state() != State::downloading; },
+                            20000));
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+
+    EXPECT_EQ (last, paced.size);
+    EXPECT_GE (elapsed, 1000u);
+    EXPECT_GE (reports, 3);
+    EXPECT_LE (reports, (int) (elapsed / 80) + 2) << "over " << elapsed << " ms";
+    ASSERT_TRUE (waitFor (State::readyToInstall));
+    made.add (access().downloadedFile().getParentDirectory());
+}
+
+TEST_F (CheckerOverHttps, DownloadsGoIntoTheUsersOwnCache)
+{
+    const auto xdg = env ("XDG_CACHE_HOME");
+    const auto cache = xdg.isNotEmpty() ? juce::File (xdg) : juce::File (env ("HOME")).getChildFile (".cache");
+    ASSERT_EQ (updatesRoot(), cache.getChildFile ("Brennmark Updates"));
+
+    checkAndDownload();
+    const auto file = access().downloadedFile();
+    EXPECT_EQ (file.getParentDirectory().getParentDirectory(), updatesRoot());
+    for (const auto& f : { updatesRoot(), file.getParentDirectory(), file })
+    {
+        SCOPED_TRACE (f.getFullPathName());
+        EXPECT_EQ (statOf (f).st_uid, geteuid());
+        EXPECT_EQ (statOf (f).st_mode & 077, 0u) << "others can reach it";
+    }
+
+    access().primaryClicked();
+    ASSERT_TRUE (waitFor (State::installerOpen)) << access().failBody();
+    ASSERT_EQ (launched.size(), 1);
+    EXPECT_EQ (launchedSha[0], good.sha256);
+}
+
+TEST_F (CheckerOverHttps, ADownloadRootThatIsNotTheUsersAloneIsRefusedWithNothingWritten)
+{
+    const auto root = updatesRoot();
+    const auto aside = root.getSiblingFile ("updates set aside");
+    ASSERT_TRUE (! root.exists() || root.moveFileTo (aside));
+    const auto elsewhere = workDir().getChildFile ("elsewhere");
+    const auto path = root.getFullPathName();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        juce::String reason;
+    };
+    const Case cases[] = {
+        { "a link to a folder of the user's", [&]
+          { ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), path.toRawUTF8()), 0); },
+          "the folder " + path + " is a symbolic link" },
+        { "another user's", [&]
+          { ASSERT_EQ (mkdir (path.toRawUTF8(), 0700), 0);
+            ASSERT_EQ (chown (path.toRawUTF8(), geteuid() == 0 ? 54321 : 0, 0), 0); },
+          "the folder " + path + " belongs to another user" },
+        { "writable by others", [&]
+          { ASSERT_EQ (mkdir (path.toRawUTF8(), 0700), 0);
+            ASSERT_EQ (chmod (path.toRawUTF8(), 0777), 0); },
+          "the folder " + path + " can be changed by other users" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (juce::String (c.name) == "another user's" && geteuid() != 0)
+            continue;  // only root can give a folder away
+
+        ASSERT_TRUE (elsewhere.createDirectory());
+        c.make();
+        const auto installers = installersAnywhere();
+        checker->checkNow();
+        ASSERT_TRUE (waitFor (State::updateAvailable));
+        const auto before = requests().size();
+
+        access().primaryClicked();
+        ASSERT_TRUE (waitFor (State::failed));
+        EXPECT_EQ (access().failTitle(), "Download refused");
+        EXPECT_EQ (access().failBody(), folderRefusedText (c.reason));
+        pumpFor (200);
+        EXPECT_EQ (requests().size(), before) << "the installer was asked for";
+        EXPECT_EQ (entries (elsewhere), 0);
+        if (! isLink (root))
+        {
+            EXPECT_EQ (entries (root), 0);
+        }
+        EXPECT_EQ (installersAnywhere(), installers);
+
+        if (isLink (root))
+            ASSERT_TRUE (root.deleteFile());
+        else
+            ASSERT_TRUE (root.deleteRecursively());
+        elsewhere.deleteRecursively();
+    }
+
+    ASSERT_TRUE (! aside.exists() || aside.moveFileTo (root));
+}
+
+// The installer's answer comes a second late (/delay/1 sends "late"): time
+// enough to do something to the new download folder while the request waits.
+class WhileTheRequestWaits : public CheckerOverHttps
+{
+protected:
+    const Platform late { "win-x64", url ("/delay/1"), 4, sha256Hex (juce::MemoryBlock ("late", 4)), {} };
+
+    // Starts the download and returns its new folder, once it is there.
+    juce::File startDownload()
+    {
+        serveList ({ late });
+        checker->checkNow();
+        EXPECT_TRUE (waitFor (State::updateAvailable));
+        juce::StringArray before;
+        for (const auto& f : updatesRoot().findChildFiles (juce::File::findDirectories, false))
+            before.add (f.getFullPathName());
+
+        access().primaryClicked();
+        juce::File folder;
+        EXPECT_TRUE (pumpUntil ([&]
+                                {
+            for (const auto& f : updatesRoot().findChildFiles (juce::File::findDirectories, false, "Corvelle-*"))
+                if (! before.contains (f.getFullPathName()))
+                    folder = f;
+            return folder != juce::File(); },
+                                3000));
+        EXPECT_EQ (access().state(), State::downloading) << "the request did not wait";
+        return folder;
+    }
+};
+
+TEST_F (WhileTheRequestWaits, AFolderSwappedForALinkOrAnotherUsersFolderTakesNothing)
+{
+    const auto moved = workDir().getChildFile ("moved");
+    const auto decoy = workDir().getChildFile ("decoy");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> swap;
+        juce::String reason;  // with @ for the folder's path
+    };
+    const Case cases[] = {
+        { "a link to a folder of the user's", [&] (const juce::File& folder)
+          { ASSERT_EQ (symlink (decoy.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0); },
+          "the folder @ is a symbolic link" },
+        { "another user's folder", [&] (const juce::File& folder)
+          { ASSERT_EQ (mkdir (folder.getFullPathName().toRawUTF8(), 0700), 0);
+            ASSERT_EQ (chown (folder.getFullPathName().toRawUTF8(), geteuid() == 0 ? 54321 : 0, 0), 0); },
+          "the folder @ belongs to another user" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (juce::String (c.name) == "another user's folder" && geteuid() != 0)
+            continue;
+
+        ASSERT_TRUE (decoy.createDirectory());
+        make ("Corvelle", "1.0.0");
+        const auto installers = installersAnywhere();
+        const auto folder = startDownload();
+        ASSERT_NE (folder, juce::File());
+        ASSERT_EQ (rename (folder.getFullPathName().toRawUTF8(), moved.getFullPathName().toRawUTF8()), 0);
+        c.swap (folder);
+
+        ASSERT_TRUE (waitFor (State::failed, 5000));
+        EXPECT_EQ (access().failTitle(), "The download didn't finish");
+        EXPECT_EQ (access().failBody(), downloadFailedText (c.reason.replace ("@", folder.getFullPathName())));
+        EXPECT_EQ (entries (decoy), 0);
+        EXPECT_EQ (entries (moved), 0);
+        EXPECT_EQ (installersAnywhere(), installers);
+
+        if (isLink (folder))
+        {
+            ASSERT_TRUE (folder.deleteFile());
+        }
+        folder.deleteRecursively();
+        moved.deleteRecursively();
+        decoy.deleteRecursively();
+    }
+}
+
+TEST_F (WhileTheRequestWaits, AFileOfTheInstallersNameIsNeitherAppendedToNorKept)
+{
+    const auto precious = workDir().getChildFile ("precious.txt");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> plant;
+    };
+    const Case cases[] = {
+        { "a file", [] (const juce::File& installer)
+          { ASSERT_TRUE (installer.replaceWithText ("planted ")); } },
+        { "a link to another file", [&] (const juce::File& installer)
+          { ASSERT_EQ (symlink (precious.getFullPathName().toRawUTF8(), installer.getFullPathName().toRawUTF8()), 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (precious.replaceWithText ("precious"));
+        make ("Corvelle", "1.0.0");
+        const auto folder = startDownload();
+        ASSERT_NE (folder, juce::File());
+        const auto installer = folder.getChildFile ("Corvelle-1.2.0-Setup.exe");
+        c.plant (installer);
+
+        ASSERT_TRUE (waitFor (State::readyToInstall, 5000)) << access().failTitle() << ": " << access().failBody();
+        EXPECT_EQ (access().downloadedFile(), installer);
+        EXPECT_FALSE (isLink (installer));
+        EXPECT_EQ (installer.loadFileAsString(), "late");
+        EXPECT_EQ (precious.loadFileAsString(), "precious");
+        made.add (folder);
+    }
 }
 
 TEST_F (CheckerOverHttps, ARefusedInstallerHostMakesNoFolderAndNoRequest)
@@ -340,8 +659,8 @@ TEST_F (CheckerOverHttps, DownloadsThatFailLeaveNoFolder)
     };
     const Case cases[] = {
         { "wrong hash", { "win-x64", url ("/bytes/200000"), 200000, kWrongSha, {} }, "The download could not be verified", unverified },
-        { "cut off", { "win-x64", url ("/short/40000/100000"), 100000, kWrongSha, {} }, "The download didn't finish", "The update could not be downloaded (the download stopped part way (40000 of 100000 bytes)). Nothing was installed. Try again, or get the installer from the download page." },
-        { "not found", { "win-x64", url ("/status/404"), 100, kWrongSha, {} }, "The download didn't finish", "The update could not be downloaded (the update server answered 404). Nothing was installed. Try again, or get the installer from the download page." },
+        { "cut off", { "win-x64", url ("/short/40000/100000"), 100000, kWrongSha, {} }, "The download didn't finish", "The download stopped part way (40000 of 100000 bytes). Nothing was installed. Try again, or get the installer from the download page." },
+        { "not found", { "win-x64", url ("/status/404"), 100, kWrongSha, {} }, "The download didn't finish", "The update server answered 404. Nothing was installed. Try again, or get the installer from the download page." },
     };
 
     for (const auto& c : cases)
@@ -350,13 +669,16 @@ TEST_F (CheckerOverHttps, DownloadsThatFailLeaveNoFolder)
         make ("Corvelle", "1.0.0");
         serveList ({ c.platform });
         const auto folders = folderNames();
+        const auto installers = installersAnywhere();
         checker->checkNow();
         ASSERT_TRUE (waitFor (State::updateAvailable));
         access().primaryClicked();
         ASSERT_TRUE (waitFor (State::failed));
         EXPECT_EQ (access().failTitle(), c.title);
         EXPECT_EQ (access().failBody(), c.body);
+        EXPECT_TRUE (updatertest::readsCleanly (c.body));
         EXPECT_EQ (folderNames(), folders);
+        EXPECT_EQ (installersAnywhere(), installers) << "an installer file was left";
         EXPECT_EQ (access().downloadedFile(), juce::File());
     }
 }

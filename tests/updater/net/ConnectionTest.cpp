@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <thread>
 
@@ -18,7 +20,7 @@ namespace signing = brennmark::update::signing;
 
 namespace
 {
-const juce::String kNoAnswer = "no answer from the update server (are you online?)";
+const juce::String kNoAnswer = "no answer from the update server";
 const juce::String kDiskFull = "could not write the download (is the disk full?)";
 
 juce::String env (const char* name)
@@ -77,6 +79,8 @@ protected:
             << "run through run_tls_tests.sh, which sets up the server";
         folder = juce::File::createTempFile ("").getSiblingFile ("corvelle-dl-" + juce::String::toHexString (juce::Random().nextInt64()));
         ASSERT_TRUE (folder.createDirectory());
+        // The user's alone, or downloads into it are refused.
+        ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0700), 0);
     }
 
     void TearDown() override { folder.deleteRecursively(); }
@@ -212,8 +216,10 @@ TEST_F (Https, TheListAddressIsCheckedBeforeAnythingGoesOut)
         EXPECT_EQ (listener.waitUntilReady (true, 300), 0) << "a connection was made";
     }
 
-    // The same address fetched directly does reach the listener; cancelling the
-    // blocked connect ends it at once.
+    // The same address fetched directly does reach the listener; a cancel that
+    // comes while the connection is being made ends it at once. (One that comes
+    // once the TLS handshake waits for the server is seen only at the connect
+    // timeout: the framework's client does not wake its wait.)
     Connection connection;
     Connection::Got got;
     std::thread worker ([&]
@@ -226,25 +232,41 @@ TEST_F (Https, TheListAddressIsCheckedBeforeAnythingGoesOut)
     EXPECT_EQ (got.error, "cancelled");
 }
 
-TEST_F (Https, ADownloadOfTheExactSize)
+TEST_F (Https, ADownloadOfTheExactSizeReplacesWhateverHadItsName)
 {
     const auto target = folder.getChildFile ("installer");
-    ASSERT_TRUE (target.replaceWithText ("an older download that must go"));
+    const auto precious = folder.getSiblingFile (folder.getFileName() + "-precious");
+    ASSERT_TRUE (precious.replaceWithText ("precious"));
 
-    std::vector<long long> reports;
-    Connection connection;
-    const auto got = connection.download (testEnv().url ("/bytes/200000"), target, 200000, [&] (long long total)
-                                          {
-        reports.push_back(total);
-        return true; });
+    // An older download is replaced, not appended to; a link is replaced, not
+    // written through.
+    for (const bool link : { false, true })
+    {
+        SCOPED_TRACE (link ? "a link" : "an older file");
+        target.deleteFile();
+        if (link)
+            ASSERT_TRUE (precious.createSymbolicLink (target, false));
+        else
+            ASSERT_TRUE (target.replaceWithText ("an older download that must go"));
 
-    EXPECT_EQ (got.error, "");
-    EXPECT_EQ (got.status, 200);
-    EXPECT_TRUE (fileHoldsPattern (target, 200000));
-    ASSERT_FALSE (reports.empty());
-    EXPECT_TRUE (std::is_sorted (reports.begin(), reports.end()));
-    EXPECT_EQ (reports.back(), 200000);
-    EXPECT_EQ (connection.stream, nullptr);
+        std::vector<long long> reports;
+        Connection connection;
+        const auto got = connection.download (testEnv().url ("/bytes/200000"), target, 200000, [&] (long long total)
+                                              {
+            reports.push_back(total);
+            return true; });
+
+        EXPECT_EQ (got.error, "");
+        EXPECT_EQ (got.status, 200);
+        EXPECT_TRUE (fileHoldsPattern (target, 200000));
+        EXPECT_FALSE (target.isSymbolicLink());
+        EXPECT_EQ (precious.loadFileAsString(), "precious");
+        ASSERT_FALSE (reports.empty());
+        EXPECT_TRUE (std::is_sorted (reports.begin(), reports.end()));
+        EXPECT_EQ (reports.back(), 200000);
+        EXPECT_EQ (connection.stream, nullptr);
+    }
+    precious.deleteFile();
 }
 
 TEST_F (Https, ADownloadLongerThanTheListSaysStopsBeforeTheExtraChunk)
@@ -352,9 +374,8 @@ TEST_F (Https, AFullDiskIsReportedEvenWhenOnlyTheLastFlushFails)
     const auto& small = testEnv().small;
     ASSERT_TRUE (small.isDirectory());
 
-    // The volume holds exactly one 64 KiB chunk: the first download fails on the
-    // buffered tail that only reaches the disk when the file is flushed, the
-    // second on a chunk written straight through.
+    // The volume holds exactly one 64 KiB chunk: the first download fails on
+    // its short tail, the second on a whole chunk.
     struct Case
     {
         const char* path;

@@ -52,9 +52,10 @@ printf '127.0.0.1 localhost %s wrong-name.test\n' "$host" > hosts
 mount --bind hosts /etc/hosts
 mount --bind ca.crt /etc/ssl/certs/ca-certificates.crt
 
-# A tiny volume that fills up, for the disk-full download.
+# A tiny volume that fills up, for the disk-full download; the user's alone, as
+# every download folder must be.
 mkdir small
-mount -t tmpfs -o size=64k tmpfs small
+mount -t tmpfs -o size=64k,mode=0700 tmpfs small
 
 # The update list at the product's own address, signed under a fresh key.
 mkdir -p serve/lists
@@ -72,11 +73,30 @@ for _ in $(seq 100); do
 done
 [ -f ready ] || { echo "the test server did not get ready"; exit 1; }
 
-# A temporary folder of this run's own: the checker's downloads go there, out of
-# reach of other test programs and runs that share the system's.
-mkdir tmp
+# A temporary folder, a home and a cache of this run's own: the checker's
+# downloads go into the cache, out of reach of other test programs and runs,
+# and never into the machine's own.
+mkdir tmp home cache
+chmod 1777 tmp  # shared by every user, as the system's is
+export CORVELLE_TEST_SERVE_DIR="$work/serve" CORVELLE_TEST_SMALL_DIR="$work/small" \
+  CORVELLE_TEST_LIST_KEY="$list_key" CORVELLE_TEST_HOST="$host" \
+  CORVELLE_TEST_REQUEST_LOG="$work/requests.log" CORVELLE_TEST_WORK_DIR="$work"
 
-TMPDIR="$work/tmp" CORVELLE_TEST_SERVE_DIR="$work/serve" CORVELLE_TEST_SMALL_DIR="$work/small" \
-CORVELLE_TEST_LIST_KEY="$list_key" CORVELLE_TEST_HOST="$host" \
-CORVELLE_TEST_REQUEST_LOG="$work/requests.log" \
+TMPDIR="$work/tmp" HOME="$work/home" XDG_CACHE_HOME="$work/cache" \
   timeout 200 "$program" "$@"
+
+# A second user of the same machine downloads too, into the cache in its own
+# home (no XDG_CACHE_HOME), although the first one has an updates folder in
+# the temporary folder they share.
+other=54321
+if [ $# -eq 0 ] && command -v setpriv >/dev/null; then
+  mkdir -p -m 0755 "tmp/Brennmark Updates"
+  mkdir other-home
+  chown "$other:$other" other-home
+  chmod 755 "$work" serve
+  chmod 1777 serve/lists
+  chmod 644 requests.log
+  env -u XDG_CACHE_HOME TMPDIR="$work/tmp" HOME="$work/other-home" \
+    setpriv --reuid="$other" --regid="$other" --clear-groups \
+    timeout 60 "$program" --gtest_filter='CheckerOverHttps.DownloadsGoIntoTheUsersOwnCache'
+fi

@@ -9,6 +9,7 @@ of every request. Routes:
   /bytes/<n>                  n bytes of the test pattern (byte i is i % 251)
   /short/<sent>/<claimed>     announces <claimed> bytes, sends <sent>, hangs up soon after
   /slow/<n>                   n pattern bytes, 4096 every 50 ms
+  /paced/<n>                  n pattern bytes, 65536 every 20 ms
   /delay/<seconds>            answers after that long
 """
 import argparse
@@ -90,6 +91,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.flush()
                     sent += len(piece)
                     time.sleep(0.05)
+            elif m := re.fullmatch(r"/paced/(\d+)", path):
+                total = int(m.group(1))
+                self.send_bytes(200, b"", length=total)
+                sent = 0
+                while sent < total:
+                    piece = pattern(sent, min(65536, total - sent))
+                    self.wfile.write(piece)
+                    self.wfile.flush()
+                    sent += len(piece)
+                    time.sleep(0.02)
             elif m := re.fullmatch(r"/delay/(\d+)", path):
                 time.sleep(int(m.group(1)))
                 self.send_bytes(200, b"late")

@@ -1,5 +1,6 @@
 // The update card in a real window (under Xvfb): where the keyboard focus
-// goes, and that Escape reaches the card from the focused button.
+// goes, that Escape reaches the card from the focused button, that clicks on
+// the dimmed area reach nothing under it, and that the busy bar animates.
 
 #include "kit/GuiFixture.h"
 #include "kit/LookAndFeel.h"
@@ -93,4 +94,90 @@ TEST_F (UpdateCardWindow, EscapeFromTheFocusedButtonDismissesTheCard)
     host.removeKeyListener (&listener);
     EXPECT_EQ (seen, 0);
     EXPECT_EQ (access().state(), State::readyToInstall);
+}
+
+TEST_F (UpdateCardWindow, AClickOnTheDimmedAreaReachesNothingUnderIt)
+{
+    juce::TextButton under ("under");
+    int clicks = 0;
+    under.onClick = [&]
+    { ++clicks; };
+    host.addAndMakeVisible (under);
+    under.setBounds (host.getLocalBounds());
+    auto* peer = host.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // A press and release through the window, where the framework decides
+    // which component gets them.
+    juce::int64 time = juce::Time::currentTimeMillis();
+    const auto click = [&] (juce::Point<float> at)
+    {
+        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time += 10);
+        peer->handleMouseEvent (mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, time += 10);
+        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time += 10);
+        pumpUntil ([]
+                   { return false; },
+                   50);
+    };
+
+    access().show (State::upToDate);
+    const juce::Point<int> outside (card().cardArea.getX() / 2, card().cardArea.getY() / 2);
+    ASSERT_FALSE (card().cardArea.contains (outside));
+    click (outside.toFloat());
+    EXPECT_EQ (clicks, 0);
+    EXPECT_EQ (access().state(), State::upToDate);
+    EXPECT_TRUE (card().isVisible());
+
+    // The same click with the card gone does press the button: the events are real.
+    access().show (State::idle);
+    click (outside.toFloat());
+    EXPECT_EQ (clicks, 1);
+}
+
+TEST_F (UpdateCardWindow, TheBusyBarKeepsMovingWhileVerifyingAndOnlyThen)
+{
+    struct CountingLook : glimra::LookAndFeel
+    {
+        using glimra::LookAndFeel::LookAndFeel;
+        int draws = 0;
+        void drawProgressBar (juce::Graphics& g, juce::ProgressBar& b, int w, int h, double p, const juce::String& t) override
+        {
+            ++draws;
+            glimra::LookAndFeel::drawProgressBar (g, b, w, h, p, t);
+        }
+    } look { fonts };
+    host.setLookAndFeel (&look);
+
+    access().startJob ([] (UpdateChecker::Job& j)
+                       {
+        while (! j.threadShouldExit())
+            juce::Thread::sleep (2); });
+
+    // Drawn over and over while verifying (the framework's bar animates from
+    // the time it is drawn at), about 30 times a second.
+    access().show (State::verifying);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return look.draws > 0; },
+                            2000));
+    const int start = look.draws;
+    pumpUntil ([]
+               { return false; },
+               500);
+    EXPECT_GE (look.draws - start, 6) << "the busy bar stood still";
+
+    // A known share is drawn when it changes, not on a timer.
+    access().progress() = 0.4;
+    access().show (State::downloading);
+    pumpUntil ([]
+               { return false; },
+               200);
+    const int settled = look.draws;
+    pumpUntil ([]
+               { return false; },
+               500);
+    EXPECT_LE (look.draws - settled, 1);
+
+    access().stopJob();
+    host.setLookAndFeel (&lookAndFeel);
 }
