@@ -172,7 +172,9 @@ void UpdateChecker::Overlay::configure()
     resized();
     repaint();
 
-    if (isShowing())
+    // Only while the keyboard is in this window: a check or a download that ends
+    // while the user works in another window must not take its keyboard.
+    if (auto* peer = getPeer(); isShowing() && peer != nullptr && peer->isFocused())
     {
         if (primaryButton.isVisible())
             primaryButton.grabKeyboardFocus();

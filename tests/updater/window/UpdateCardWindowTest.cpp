@@ -29,6 +29,13 @@ protected:
                                 { return host.isShowing(); },
                                 3000))
             << "no window";
+        // The keyboard in this window, as after the user chose to check.
+        host.setWantsKeyboardFocus (true);
+        host.grabKeyboardFocus();
+        ASSERT_TRUE (pumpUntil ([this]
+                                { return host.getPeer()->isFocused(); },
+                                3000))
+            << "the window never got the keyboard";
         checker = std::make_unique<UpdateChecker> ("Corvelle", "1.0.0", host, nullptr);
     }
 
@@ -94,6 +101,34 @@ TEST_F (UpdateCardWindow, EscapeFromTheFocusedButtonDismissesTheCard)
     host.removeKeyListener (&listener);
     EXPECT_EQ (seen, 0);
     EXPECT_EQ (access().state(), State::readyToInstall);
+}
+
+TEST_F (UpdateCardWindow, ACardThatChangesWhileAnotherWindowHasTheKeyboardLeavesItThere)
+{
+    access().show (State::checking);
+    ASSERT_TRUE (card().hasKeyboardFocus (true));
+
+    // Another window (the host's) takes the keyboard while the check runs.
+    juce::Component other;
+    other.setWantsKeyboardFocus (true);
+    other.setSize (200, 100);
+    other.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    other.setVisible (true);
+    other.grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return other.getPeer() != nullptr && other.getPeer()->isFocused(); },
+                            3000));
+
+    for (const auto next : { State::upToDate, State::failed, State::readyToInstall })
+    {
+        access().show (next);
+        pumpUntil ([]
+                   { return false; },
+                   100);
+        EXPECT_TRUE (other.getPeer()->isFocused()) << "state " << (int) next;
+        EXPECT_FALSE (host.getPeer()->isFocused()) << "state " << (int) next;
+    }
+    other.removeFromDesktop();
 }
 
 TEST_F (UpdateCardWindow, AClickOnTheDimmedAreaReachesNothingUnderIt)
