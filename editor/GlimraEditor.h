@@ -7,7 +7,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/NoticesOverlay.h"
 #include "editor/SaveSize.h"
-#include "editor/SystemOpen.h"
+#include "updater/SystemOpen.h"
 #include "kit/DarkKey.h"
 #include "kit/EngageKey.h"
 #include "kit/FootKey.h"

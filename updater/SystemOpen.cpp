@@ -1,4 +1,4 @@
-#include "editor/SystemOpen.h"
+#include "updater/SystemOpen.h"
 
 #if ! JUCE_WINDOWS
     #include <unistd.h>

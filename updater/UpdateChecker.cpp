@@ -1,6 +1,7 @@
 #include "updater/UpdateChecker.h"
 
 #include "updater/Overlay.h"
+#include "updater/SystemOpen.h"
 
 #include <sodium.h>
 
@@ -14,10 +15,7 @@
     #include <windows.h>
 #else
     #include <dlfcn.h>
-    #include <unistd.h>
 #endif
-
-#include <cstdlib>
 
 namespace brennmark::update
 {
@@ -807,27 +805,6 @@ juce::String launchInstaller (const juce::File& file)
 
 bool openWebPage (const juce::String& address)
 {
-#if JUCE_LINUX || JUCE_BSD
-    // The framework hands the address to a shell that tries these programs in
-    // turn, and reports only that the shell started: look for one first.
-    juce::StringArray folders;
-    const char* path = std::getenv ("PATH");
-    folders.addTokens (path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin", ":", "");
-    folders.removeEmptyStrings();
-
-    const auto runnable = [] (const juce::File& f)
-    { return f.existsAsFile() && access (f.getFullPathName().toRawUTF8(), X_OK) == 0; };
-
-    bool found = runnable (juce::File ("/etc/alternatives/x-www-browser"));
-
-    for (const auto& folder : folders)
-        if (juce::File::isAbsolutePath (folder))
-            for (const auto* name : { "xdg-open", "firefox", "mozilla", "google-chrome", "chromium-browser", "opera", "konqueror" })
-                found = found || runnable (juce::File (folder).getChildFile (name));
-
-    if (! found)
-        return false;
-#endif
-    return juce::URL (address).launchInDefaultBrowser();
+    return systemopen::openPage (juce::URL (address));
 }
 }  // namespace brennmark::update
