@@ -3,7 +3,7 @@
 #include "kit/Palette.h"
 
 glimra::DarkKey::DarkKey (const Fonts& f, juce::String name, Icon i, juce::String t)
-    : juce::Button (name),
+    : ContextPressFilter (name),
       fonts (&f),
       icon (i),
       text (std::move (t))
@@ -15,31 +15,6 @@ glimra::DarkKey::DarkKey (const Fonts& f, juce::String name, Icon i, juce::Strin
 }
 
 glimra::DarkKey::~DarkKey() = default;
-
-void glimra::DarkKey::mouseDown (const juce::MouseEvent& e)
-{
-    contextPress = e.mods.isPopupMenu();
-    if (! contextPress)
-        juce::Button::mouseDown (e);
-}
-
-// The button would arm itself on a drag and click on release.
-void glimra::DarkKey::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! contextPress)
-        juce::Button::mouseDrag (e);
-}
-
-void glimra::DarkKey::mouseUp (const juce::MouseEvent& e)
-{
-    if (contextPress)
-    {
-        contextPress = false;
-        setState (isMouseOver() ? buttonOver : buttonNormal);
-        return;
-    }
-    juce::Button::mouseUp (e);
-}
 
 glimra::Layout glimra::DarkKey::layout() const
 {

@@ -4,6 +4,7 @@
 // active compare slot. The editor routes clicks by the button's name. A context
 // click has no menu here and does nothing: only the left button presses it.
 
+#include "kit/ContextPressFilter.h"
 #include "kit/Fonts.h"
 #include "kit/HeaderIcon.h"
 #include "kit/Records.h"
@@ -12,7 +13,7 @@
 
 namespace glimra
 {
-class DarkKey : public juce::Button
+class DarkKey : public glimrakit::ContextPressFilter<juce::Button>
 {
 public:
     DarkKey (const Fonts& fonts, juce::String name, Icon icon, juce::String text);
@@ -23,14 +24,8 @@ public:
 
     bool lit = false;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-
 private:
     const Fonts* fonts;
-    // The press under way is a context click: the button sees none of it.
-    bool contextPress = false;
 
 public:
     Icon icon;

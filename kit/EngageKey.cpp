@@ -4,7 +4,7 @@
 #include "kit/Palette.h"
 
 glimra::EngageKey::EngageKey (const Fonts& f)
-    : juce::Button ("Engage"),
+    : ContextPressFilter ("Engage"),
       fonts (&f)
 {
     setTitle ("Engage");
@@ -28,35 +28,10 @@ glimra::Layout glimra::EngageKey::layout() const
     return result;
 }
 
-void glimra::EngageKey::mouseDown (const juce::MouseEvent& e)
+void glimra::EngageKey::contextPressed()
 {
-    contextPress = e.mods.isPopupMenu();
-    if (contextPress)
-    {
-        if (onRightClick)
-            onRightClick();
-        return;
-    }
-    juce::Button::mouseDown (e);
-}
-
-// The button would arm itself on a drag and click on release; a context press
-// that moves a little must not toggle the effect.
-void glimra::EngageKey::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! contextPress)
-        juce::Button::mouseDrag (e);
-}
-
-void glimra::EngageKey::mouseUp (const juce::MouseEvent& e)
-{
-    if (contextPress)
-    {
-        contextPress = false;
-        setState (isMouseOver() ? buttonOver : buttonNormal);
-        return;
-    }
-    juce::Button::mouseUp (e);
+    if (onRightClick)
+        onRightClick();
 }
 
 bool glimra::EngageKey::hitTest (int x, int y)

@@ -3,6 +3,7 @@
 // The round on/off switch labelled ENGAGE. Only the switch takes clicks; a
 // context click asks for MIDI learn through onRightClick and never toggles.
 
+#include "kit/ContextPressFilter.h"
 #include "kit/Fonts.h"
 #include "kit/Records.h"
 
@@ -12,7 +13,7 @@
 
 namespace glimra
 {
-class EngageKey : public juce::Button
+class EngageKey : public glimrakit::ContextPressFilter<juce::Button>
 {
 public:
     explicit EngageKey (const Fonts& fonts);
@@ -27,18 +28,15 @@ public:
     bool on = true;
     std::function<void()> onRightClick;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     bool hitTest (int x, int y) override;
 
 protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    // Asks for MIDI learn; the switch never toggles on it.
+    void contextPressed() override;
 
 private:
     const Fonts* fonts;
-    // The press under way is a context click: the button sees none of it.
-    bool contextPress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngageKey)
 };

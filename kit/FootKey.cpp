@@ -3,7 +3,7 @@
 #include "kit/Draw.h"
 
 koltkit::FootKey::FootKey (const glimrakit::KitFonts& f, glimrakit::Finish finish, juce::String name, juce::String text, juce::Colour accent, bool hasLamp, glimrakit::Icon icon)
-    : glimrakit::Key (f, finish, text, accent, icon, hasLamp),
+    : ContextPressFilter (f, finish, text, accent, icon, hasLamp),
       fonts (&f),
       lamp (hasLamp),
       hasIcon (icon != glimrakit::Icon::None)
@@ -14,37 +14,10 @@ koltkit::FootKey::FootKey (const glimrakit::KitFonts& f, glimrakit::Finish finis
 
 koltkit::FootKey::~FootKey() = default;
 
-void koltkit::FootKey::mouseDown (const juce::MouseEvent& e)
+void koltkit::FootKey::contextPressed()
 {
-    // The same context-click rule as every other control: the right button,
-    // or control-click where the platform treats it as one.
-    contextPress = e.mods.isPopupMenu();
-    if (contextPress)
-    {
-        if (onRightClick)
-            onRightClick();
-        return;
-    }
-    glimrakit::Key::mouseDown (e);
-}
-
-// The button would arm itself on a drag and click on release: a context press
-// that moves a little must not press the key.
-void koltkit::FootKey::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! contextPress)
-        glimrakit::Key::mouseDrag (e);
-}
-
-void koltkit::FootKey::mouseUp (const juce::MouseEvent& e)
-{
-    if (contextPress)
-    {
-        contextPress = false;
-        setState (isMouseOver() ? buttonOver : buttonNormal);
-        return;
-    }
-    glimrakit::Key::mouseUp (e);
+    if (onRightClick)
+        onRightClick();
 }
 
 glimra::Layout koltkit::FootKey::checkLayout() const

@@ -3,13 +3,14 @@
 // The product's key: a kit key whose context click goes to a callback (the
 // editor opens the MIDI-learn menu from it) instead of pressing the key.
 
+#include "kit/ContextPressFilter.h"
 #include "kit/Key.h"
 
 #include <functional>
 
 namespace koltkit
 {
-class FootKey : public glimrakit::Key
+class FootKey : public glimrakit::ContextPressFilter<glimrakit::Key>
 {
 public:
     FootKey (const glimrakit::KitFonts& fonts, glimrakit::Finish finish, juce::String name, juce::String text, juce::Colour accent, bool lamp, glimrakit::Icon icon);
@@ -23,14 +24,11 @@ public:
     bool lamp;
     bool hasIcon;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
+protected:
+    // Asks for MIDI learn; the key is never pressed by it.
+    void contextPressed() override;
 
 private:
-    // The press under way is a context click: the button sees none of it.
-    bool contextPress = false;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FootKey)
 };
 }  // namespace koltkit
