@@ -50,13 +50,29 @@ IPtr<Interface> query (FUnknown* object)
 }
 
 //==============================================================================
+// A view that lives inside its owner for the length of one process call: it
+// hands out no other interface and counts no references.
+template <typename Interface>
+class Borrowed : public Interface
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+//==============================================================================
 // A block's parameter changes without the values that are not numbers: a queue
 // ends at its last finite point, and a point inside it that is not finite is
 // reported as missing. The framework reads each queue's last point, so such a
 // value leaves the parameter where it was (or at the queue's last finite value).
 // Only queues holding such values are replaced, by views from a fixed pool; a
 // queue beyond the pool is left out of the block altogether.
-class FiniteQueue final : public Vst::IParamValueQueue
+class FiniteQueue final : public Borrowed<Vst::IParamValueQueue>
 {
 public:
     void view (Vst::IParamValueQueue* queue, int32 points)
@@ -85,21 +101,12 @@ public:
 
     tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
 
-    // Lives inside its owner for the length of one process call.
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
 private:
     Vst::IParamValueQueue* inner = nullptr;
     int32 count = 0;
 };
 
-class FiniteChanges final : public Vst::IParameterChanges
+class FiniteChanges final : public Borrowed<Vst::IParameterChanges>
 {
 public:
     // Null when every value in the changes is finite: they go through unchanged.
@@ -135,14 +142,6 @@ public:
         index = 0;
         return nullptr;
     }
-
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
 
 private:
     static bool finitePoint (Vst::IParamValueQueue& queue, int32 index)
@@ -187,7 +186,7 @@ private:
 // A block's events for its first piece: every event, its position brought inside
 // the piece. This plug-in reads only controller values from its MIDI input, not
 // their timing.
-class EventsInPiece final : public Vst::IEventList
+class EventsInPiece final : public Borrowed<Vst::IEventList>
 {
 public:
     Vst::IEventList* of (Vst::IEventList* events, int32 pieceLength)
@@ -208,14 +207,6 @@ public:
     }
 
     tresult PLUGIN_API addEvent (Vst::Event&) override { return kResultFalse; }
-
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
 
 private:
     Vst::IEventList* inner = nullptr;
