@@ -51,6 +51,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_paced(self, total, piece_size, pause):
+        """Sends `total` pattern bytes in pieces, pausing after each."""
+        self.send_bytes(200, b"", length=total)
+        sent = 0
+        while sent < total:
+            piece = pattern(sent, min(piece_size, total - sent))
+            self.wfile.write(piece)
+            self.wfile.flush()
+            sent += len(piece)
+            time.sleep(pause)
+
     def send_file(self, path):
         try:
             with open(path, "rb") as f:
@@ -82,25 +93,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(0.3)  # the client is reading by now: a drop mid-transfer
                 self.close_connection = True
             elif m := re.fullmatch(r"/slow/(\d+)", path):
-                total = int(m.group(1))
-                self.send_bytes(200, b"", length=total)
-                sent = 0
-                while sent < total:
-                    piece = pattern(sent, min(4096, total - sent))
-                    self.wfile.write(piece)
-                    self.wfile.flush()
-                    sent += len(piece)
-                    time.sleep(0.05)
+                self.send_paced(int(m.group(1)), 4096, 0.05)
             elif m := re.fullmatch(r"/paced/(\d+)", path):
-                total = int(m.group(1))
-                self.send_bytes(200, b"", length=total)
-                sent = 0
-                while sent < total:
-                    piece = pattern(sent, min(65536, total - sent))
-                    self.wfile.write(piece)
-                    self.wfile.flush()
-                    sent += len(piece)
-                    time.sleep(0.02)
+                self.send_paced(int(m.group(1)), 65536, 0.02)
             elif m := re.fullmatch(r"/delay/(\d+)", path):
                 time.sleep(int(m.group(1)))
                 self.send_bytes(200, b"late")
