@@ -214,7 +214,29 @@ private:
 };
 
 //==============================================================================
-class GuardedComponent final : public Vst::IComponent, public Vst::IAudioProcessor
+// A layer the host holds: counts the host's references and goes with the last.
+template <typename... Interfaces>
+class Counted : public Interfaces...
+{
+public:
+    virtual ~Counted() = default;
+
+    uint32 PLUGIN_API addRef() override { return ++references; }
+
+    uint32 PLUGIN_API release() override
+    {
+        const auto left = --references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    std::atomic<uint32> references { 1 };
+};
+
+//==============================================================================
+class GuardedComponent final : public Counted<Vst::IComponent, Vst::IAudioProcessor>
 {
 public:
     GuardedComponent (IPtr<Vst::IComponent> c, IPtr<Vst::IAudioProcessor> p)
@@ -232,16 +254,6 @@ public:
 
         addRef();
         return kResultOk;
-    }
-
-    uint32 PLUGIN_API addRef() override { return ++references; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto left = --references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // IComponent
@@ -444,7 +456,6 @@ private:
         return result;
     }
 
-    std::atomic<uint32> references { 1 };
     IPtr<Vst::IComponent> component;
     IPtr<Vst::IAudioProcessor> processor;
 
@@ -460,7 +471,7 @@ private:
 };
 
 //==============================================================================
-class GuardedController final : public Vst::IEditController
+class GuardedController final : public Counted<Vst::IEditController>
 {
 public:
     explicit GuardedController (IPtr<Vst::IEditController> c) : controller (std::move (c)) {}
@@ -475,16 +486,6 @@ public:
         }
 
         return controller->queryInterface (iid, obj);
-    }
-
-    uint32 PLUGIN_API addRef() override { return ++references; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto left = --references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     tresult PLUGIN_API setParamNormalized (Vst::ParamID id, Vst::ParamValue value) override
@@ -522,7 +523,6 @@ public:
     IPlugView* PLUGIN_API createView (FIDString name) override { return controller->createView (name); }
 
 private:
-    std::atomic<uint32> references { 1 };
     IPtr<Vst::IEditController> controller;
 };
 
