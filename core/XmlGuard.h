@@ -22,7 +22,7 @@ namespace kolt
 // at most at the very start, no other "<?" and no "<!" other than comments and
 // CDATA anywhere, at most maxXmlTags "<" in all, at most maxBytes bytes, at most
 // maxXmlAttributes attributes on any element and no attribute value longer than
-// maxXmlValueChars characters. The check is one pass over the text.
+// maxXmlValueChars characters. The checks take time linear in the text's length.
 bool isSafeToParse (const juce::String& text, size_t maxBytes);
 
 // What the plug-in writes holds a few dozen tags, at most 5 attributes on an

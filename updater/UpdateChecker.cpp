@@ -267,7 +267,8 @@ UpdateChecker::UpdateChecker (juce::String product, juce::String versionText, ju
     seams.publicKey = kUpdatePublicKey;
     seams.platformKey = kUpdatePlatformKey;
     seams.launch = launchInstaller;
-    seams.openPage = openWebPage;
+    seams.openPage = [] (const juce::String& address)
+    { return systemopen::openPage (juce::URL (address)); };
 
     host.addComponentListener (this);
 }
@@ -801,10 +802,5 @@ juce::String launchInstaller (const juce::File& file)
     juce::ignoreUnused (file);
     return "Linux cannot open this installer";
 #endif
-}
-
-bool openWebPage (const juce::String& address)
-{
-    return systemopen::openPage (juce::URL (address));
 }
 }  // namespace brennmark::update

@@ -211,7 +211,4 @@ juce::String sha256Of (const juce::File& file);
 
 // Hands a verified installer to the system; empty on success, else the reason.
 juce::String launchInstaller (const juce::File& file);
-
-// Opens a web page in the user's browser; false when none could be started.
-bool openWebPage (const juce::String& address);
 }  // namespace brennmark::update

@@ -396,7 +396,7 @@ TEST (ProgressPacer, FirstAtOnceThenAtMostOneEvery80MsAndAlwaysTheLastByte)
     EXPECT_EQ (posted, 13);
 }
 
-TEST (OpenWebPage, ReportsFailureWhenNoBrowserCanBeStarted)
+TEST_F (Checker, ItsPageOpenerReportsFailureWhenNoBrowserCanBeStarted)
 {
 #if JUCE_LINUX
     if (juce::File ("/etc/alternatives/x-www-browser").exists())
@@ -406,7 +406,7 @@ TEST (OpenWebPage, ReportsFailureWhenNoBrowserCanBeStarted)
     ASSERT_TRUE (empty.createDirectory());
     const juce::String path (std::getenv ("PATH"));
     setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
-    EXPECT_FALSE (openWebPage ("https://brennmark.test/corvelle"));
+    EXPECT_FALSE (access().seams().openPage ("https://brennmark.test/corvelle"));
     setenv ("PATH", path.toRawUTF8(), 1);
     empty.deleteRecursively();
 #else
